@@ -1,0 +1,210 @@
+#pragma once
+
+#include "engine/MeterReadings.h"
+#include "engine/ParameterSet.h"
+#include "engine/WaveformRecord.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The plug-in's audio processor: one per plug-in instance, created by either
+// module's wrapper. It owns the parameters, the chain and everything the audio
+// thread publishes for the editor.
+class TamsioProcessor : public juce::AudioProcessor,
+                        public juce::AsyncUpdater
+{
+public:
+    TamsioProcessor();
+    ~TamsioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void handleAsyncUpdate() override;
+
+    // Tells the host that state outside the parameters changed; callable from
+    // any thread (off the message thread it completes asynchronously).
+    void notifyHostStateChanged();
+
+    // Members the editor reads and writes on the message thread.
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState valueTreeState;
+    juce::String currentPresetName { "INIT - Default" };
+    int editorWidth = 1140;
+    int editorHeight = 652;
+    bool showTooltips = true;
+    double publishedSampleRate = 48000.0;
+
+    MeterReadings meterReadings;
+
+    static constexpr int waveformFifoSize = 512;
+    std::array<WaveformRecord, waveformFifoSize> waveformFifo {};
+    std::atomic<int> waveformWriteIndex { 0 };  // written by the audio thread only
+    std::atomic<int> waveformReadIndex { 0 };   // written by the editor only
+    std::atomic<bool> waveformFlushRequested { false };
+
+    std::atomic<bool> learnStartRequested { false };
+    std::atomic<bool> learnStopRequested { false };
+    std::atomic<int> noiseLearnState { 0 };
+    std::atomic<float> learnSeconds { 0.0f };
+    std::atomic<float> profileNoiseDb { -100.0f };
+    std::atomic<float> learnPeakDb { -100.0f };
+
+    static constexpr int profileDisplayBands = 48;
+    juce::SpinLock profileDisplayLock;
+    std::array<float, profileDisplayBands> profileDisplay {};
+
+private:
+    class ParamDirtyWatcher : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit ParamDirtyWatcher (TamsioProcessor& ownerToNotify) : owner (ownerToNotify) {}
+        ~ParamDirtyWatcher() override = default;
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    private:
+        TamsioProcessor& owner;
+    };
+
+    struct Transport
+    {
+        bool answered = false;
+        bool playing = false;
+    };
+
+    void lookUpParameters();
+    void stampBlock() noexcept;
+    static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
+    Transport followTransport (int blockLength) noexcept;
+    void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
+    float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
+    void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
+    int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
+    int largestChunk() const noexcept { return ringSize - chainLatency; }
+    void resetProcessingState() noexcept;
+    void resetTransportTracking() noexcept;
+    bool isLearning() const noexcept;
+    void sizeRings (int maximumBlockSize);
+    void setParameterAsGesture (juce::RangedAudioParameter& parameter, float value);
+
+
+    double currentSampleRate = 48000.0;
+    int chainLatency = 0;
+
+    // Record accumulator of the waveform FIFO (audio thread only).
+    double recordRate = 48000.0;
+    int recordPeriod = 480;
+    int recordCount = 0;
+    float recordInputPeak = 0.0f, recordOutputPeak = 0.0f, recordGrMax = 0.0f;
+    double recordInputSumSq = 0.0, recordOutputSumSq = 0.0;
+
+    // The dry ring holds two channels per frame (a mono input in both); the
+    // input peak ring the largest input magnitude of each frame. Both are a
+    // power of two long, at least the largest announced block plus the latency,
+    // so every latency-aligned read of a block is exact.
+    static constexpr int minimumRingSize = 16384;
+    std::vector<float> inputPeakRing;
+    std::vector<float> bypassDryRing;
+    int ringSize = 0;
+    unsigned ringMask = 0;
+    int ringIndex = 0;
+    float bypassMix = 1.0f;
+    float bypassCoef = 0.002f;
+
+    juce::AudioParameterBool* masterActiveParam = nullptr;
+    juce::AudioParameterBool* declickOnParam = nullptr;
+    juce::AudioParameterFloat* declickSensParam = nullptr;
+    juce::AudioParameterFloat* declickReduceParam = nullptr;
+    juce::AudioParameterFloat* declickHfParam = nullptr;
+    juce::AudioParameterBool* declickListenParam = nullptr;
+    juce::AudioParameterBool* denoiseOnParam = nullptr;
+    juce::AudioParameterFloat* denoiseDepthParam = nullptr;
+    juce::AudioParameterBool* eqOnParam = nullptr;
+    juce::AudioParameterBool* eqCleanParam = nullptr;
+    juce::AudioParameterBool* eqDeMudParam = nullptr;
+    juce::AudioParameterBool* eqPresenceParam = nullptr;
+    juce::AudioParameterBool* eqAirParam = nullptr;
+    juce::AudioParameterFloat* eqHpfHzParam = nullptr;
+    juce::AudioParameterFloat* eqDeMudDbParam = nullptr;
+    juce::AudioParameterFloat* eqPresenceDbParam = nullptr;
+    juce::AudioParameterFloat* eqAirDbParam = nullptr;
+    juce::AudioParameterBool* autoParam = nullptr;
+    juce::AudioParameterChoice* levelModeParam = nullptr;
+    juce::AudioParameterFloat* targetRmsParam = nullptr;
+    juce::AudioParameterFloat* compDensityParam = nullptr;
+    juce::AudioParameterFloat* compAttackParam = nullptr;
+    juce::AudioParameterFloat* compReleaseParam = nullptr;
+    juce::AudioParameterBool* gateOnParam = nullptr;
+    juce::AudioParameterFloat* gateThresholdParam = nullptr;
+    juce::AudioParameterFloat* gateRangeParam = nullptr;
+    juce::AudioParameterFloat* gateReleaseParam = nullptr;
+    juce::AudioParameterBool* deessOnParam = nullptr;
+    juce::AudioParameterFloat* deessFreqParam = nullptr;
+    juce::AudioParameterFloat* deessAmountParam = nullptr;
+    juce::AudioParameterFloat* deessWidthParam = nullptr;
+    juce::AudioParameterBool* deessListenParam = nullptr;
+    juce::AudioParameterBool* outputOnParam = nullptr;
+    juce::AudioParameterFloat* ceilingParam = nullptr;
+    juce::AudioParameterChoice* limiterSpeedParam = nullptr;
+    juce::AudioParameterFloat* outputTrimParam = nullptr;
+    juce::AudioParameterBool* monoCheckParam = nullptr;
+
+    // Leveler state (audio thread only).
+    float levelGainDb = 0.0f;
+    float levelLinearGain = 1.0f;
+    float levelHoldSeconds = 0.0f;
+    bool levelSettled = false;
+    float settleSeconds = 0.0f;
+    double settleSumSq = 0.0;
+    int settleSamples = 0;
+
+    bool wasPlaying = false;
+    bool hadPosition = false;
+    std::int64_t lastPosition = 0;
+    std::int64_t expectedPosition = 0;
+
+    float signalTimer = 0.0f;
+    float truePeakHold = -100.0f;
+
+    // Try-lock over the denoiser's profile and learning state: the audio thread
+    // only ever tries it, the message thread spins on it.
+    std::atomic<int> denoiseLock { 0 };
+    std::atomic<bool> audioRunning { false };
+    std::atomic<std::uint32_t> lastBlockMs { 0 };
+    std::atomic<bool> profileLearnedPending { false };
+    std::atomic<bool> hostNotifyPending { false };
+    std::atomic<bool> restoringState { false };
+    float suggestedDenoiseDepth = 0.38f;
+    std::vector<float> loadedProfile;
+    std::vector<float> profileForState;
+    std::atomic<bool> loadedProfilePending { false };
+
+    ParamDirtyWatcher dirtyWatcher { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamsioProcessor)
+};

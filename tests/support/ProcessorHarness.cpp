@@ -1,0 +1,67 @@
+#include "tests/support/ProcessorHarness.h"
+
+namespace testing_support
+{
+    juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
+    {
+        if (! answers)
+            return {};
+
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        if (timeInSamples.has_value())
+            info.setTimeInSamples (*timeInSamples);
+        return info;
+    }
+
+    ProcessorHarness::ProcessorHarness (int numChannels, double sampleRate, int maximumBlockSize)
+        : channels (numChannels)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.setPlayHead (&playHead);
+        prepare (sampleRate, maximumBlockSize);
+    }
+
+    void ProcessorHarness::prepare (double sampleRate, int maximumBlockSize)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+        processor.prepareToPlay (sampleRate, maximumBlockSize);
+    }
+
+    void ProcessorHarness::setParameter (const char* id, float valueInParameterUnits)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (valueInParameterUnits));
+    }
+
+    std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input, int blockSize)
+    {
+        const int total = static_cast<int> (input.front().size());
+        std::vector<std::vector<float>> output (input.size(), std::vector<float> (static_cast<size_t> (total)));
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const int length = juce::jmin (blockSize, total - start);
+            block.setSize (channels, length, false, false, true);
+            for (int channel = 0; channel < channels; ++channel)
+                block.copyFrom (channel, 0, input[static_cast<size_t> (channel)].data() + start, length);
+
+            processor.processBlock (block, midi);
+
+            for (int channel = 0; channel < channels; ++channel)
+                std::copy_n (block.getReadPointer (channel), length, output[static_cast<size_t> (channel)].data() + start);
+        }
+        return output;
+    }
+
+    std::vector<std::vector<float>> ProcessorHarness::runMono (const std::vector<float>& input, int blockSize)
+    {
+        return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize);
+    }
+}
