@@ -2,6 +2,7 @@
 
 #include "engine/MeterReadings.h"
 #include "engine/ParameterSet.h"
+#include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -200,8 +201,8 @@ private:
     std::atomic<bool> hostNotifyPending { false };
     std::atomic<bool> restoringState { false };
     float suggestedDenoiseDepth = 0.38f;
-    std::vector<float> loadedProfile;
-    std::vector<float> profileForState;
+    StoredNoiseProfile loadedProfile;
+    StoredNoiseProfile profileForState;
     std::atomic<bool> loadedProfilePending { false };
 
     ParamDirtyWatcher dirtyWatcher { *this };
