@@ -22,6 +22,8 @@ namespace
     constexpr double fallbackRate = 48000.0;
     constexpr float bypassFadeSeconds = 0.015f;
     constexpr float bypassMixProcessed = 0.9999f;
+    constexpr float smallestTrimDb = 0.01f;
+    constexpr float monoSilence = 0.00001f;
 }
 
 TamsioProcessor::TamsioProcessor()
@@ -196,7 +198,16 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     currentSampleRate = fs;
     publishedSampleRate = fs;
 
-    chainLatency = 0;
+    // A stage that is off starts without a fade, like the master bypass.
+    const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
+    const bool learning = isLearning();
+    pauseGate.setEnabled (isOn (gateOnParam) && ! learning);
+    pauseGate.prepare (fs, numChannels);
+    outputLimiter.setEnabled (isOn (outputOnParam) && ! learning);
+    outputLimiter.prepare (fs, numChannels);
+    outputClipper.prepare (fs);
+
+    chainLatency = pauseGate.getLookahead() + outputLimiter.getLookahead();
 
     recordRate = fs;
     recordPeriod = juce::jmax (64, static_cast<int> (std::lround (0.01 * fs)));
@@ -253,6 +264,13 @@ void TamsioProcessor::resetProcessingState() noexcept
     settleSeconds = 0.0f;
     settleSumSq = 0.0;
     settleSamples = 0;
+
+    pauseGate.reset();
+    outputLimiter.reset();
+    outputClipper.reset();
+    outputClipAmountDb = 0.0f;
+    outputTruePeak = 0.0f;
+    blockTruePeak = 0.0f;
 
     signalTimer = 0.0f;
     truePeakHold = -100.0f;
@@ -365,14 +383,81 @@ void TamsioProcessor::forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunct
 void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Transport&) noexcept
 {
     const bool masterOn = isOn (masterActiveParam);
+    const bool learning = isLearning();
 
     writeInputRings (chunk);
 
     // The chain, in its fixed order: de-click, denoise, tone EQ (high-pass and
     // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
-    // stage, mono check.
+    // stage with the mono check last.
+    runPauseGate (chunk, learning);
+    runOutputStage (chunk, learning);
 
-    applyMasterBypass (chunk, masterOn);
+    const float crossfadePeak = applyMasterBypass (chunk, masterOn);
+    blockTruePeak = blockOutputTruePeak (crossfadePeak, masterOn);
+    publishGateAndOutputReadings (masterOn);
+}
+
+void TamsioProcessor::runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    pauseGate.setEnabled (isOn (gateOnParam) && ! learning);
+    pauseGate.setThresholdDb (gateThresholdParam->get());
+    pauseGate.setRangeDb (gateRangeParam->get());
+    pauseGate.setReleaseMs (gateReleaseParam->get());
+    pauseGate.process (chunk);
+}
+
+void TamsioProcessor::runOutputStage (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    outputStageOn = isOn (outputOnParam) && ! learning;
+    const float ceilingDb = ceilingParam->get();
+
+    applyOutputTrim (chunk, outputStageOn, outputTrimParam->get());
+
+    outputLimiter.setEnabled (outputStageOn);
+    outputLimiter.setCeilingDb (ceilingDb);
+    outputLimiter.setSpeed (limiterSpeedParam->getIndex());
+    outputLimiter.process (chunk);
+
+    outputClipper.setEnabled (outputStageOn);
+    outputClipper.setCeilingDb (ceilingDb);
+    const auto clipped = outputClipper.process (chunk);
+    outputClipAmountDb = clipped.clipAmountDb;
+    outputTruePeak = clipped.truePeak;
+
+    applyMonoCheck (chunk, outputStageOn, isOn (monoCheckParam));
+}
+
+void TamsioProcessor::applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept
+{
+    if (outputOn && std::abs (trimDb) > smallestTrimDb)
+        buffer.applyGain (std::pow (10.0f, 0.05f * trimDb));
+}
+
+void TamsioProcessor::applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept
+{
+    if (! outputOn || ! monoCheckOn || buffer.getNumChannels() < 2)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const float peakLeft = buffer.getMagnitude (0, 0, numSamples);
+    const float peakRight = buffer.getMagnitude (1, 0, numSamples);
+
+    if (peakRight < monoSilence && peakLeft >= monoSilence)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+    }
+    else if (peakLeft < monoSilence && peakRight >= monoSilence)
+    {
+        buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
+    }
+    else
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+    }
 }
 
 float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
@@ -422,6 +507,22 @@ float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool 
     }
 
     return crossfadePeak;
+}
+
+float TamsioProcessor::blockOutputTruePeak (float crossfadePeak, bool masterOn) const noexcept
+{
+    if (bypassMix >= bypassMixProcessed)
+        return outputTruePeak;
+
+    return masterOn ? juce::jmax (crossfadePeak, outputTruePeak * bypassMix) : crossfadePeak;
+}
+
+void TamsioProcessor::publishGateAndOutputReadings (bool masterOn) noexcept
+{
+    const float pauseGrDb = masterOn && pauseGate.isEnabled() ? pauseGate.getGrDb() : 0.0f;
+    const float limiterGrDb = masterOn && outputStageOn ? juce::jmax (outputClipAmountDb, outputLimiter.getGrDb()) : 0.0f;
+    meterReadings.pauseGrDb.store (pauseGrDb, std::memory_order_relaxed);
+    meterReadings.limiterGrDb.store (limiterGrDb, std::memory_order_relaxed);
 }
 
 void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -4,6 +4,9 @@
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
+#include "engine/dsp/OutputClipper.h"
+#include "engine/dsp/OutputLimiter.h"
+#include "engine/dsp/PauseGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,6 +52,13 @@ public:
     // Tells the host that state outside the parameters changed; callable from
     // any thread (off the message thread it completes asynchronously).
     void notifyHostStateChanged();
+
+    // Output-stage steps of the chain that need no state of their own. The trim
+    // multiplies the whole buffer when the stage is on and |trimDb| > 0.01; the
+    // mono check folds channels 0 and 1 together (a silent side takes a copy of
+    // the other instead of halving the level).
+    static void applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept;
+    static void applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept;
 
     // Members the editor reads and writes on the message thread.
     juce::UndoManager undoManager;
@@ -106,7 +116,11 @@ private:
     void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    void runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
+    void runOutputStage (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
+    float blockOutputTruePeak (float crossfadePeak, bool masterOn) const noexcept;
+    void publishGateAndOutputReadings (bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
@@ -191,6 +205,14 @@ private:
     bool hadPosition = false;
     std::int64_t lastPosition = 0;
     std::int64_t expectedPosition = 0;
+
+    PauseGate pauseGate;
+    OutputLimiter outputLimiter;
+    OutputClipper outputClipper;
+    bool outputStageOn = true;       // the output stage's switch as this block read it
+    float outputClipAmountDb = 0.0f; // of this block, 0 when the stage is off
+    float outputTruePeak = 0.0f;     // linear true-peak estimate of the clipped block
+    float blockTruePeak = 0.0f;      // linear true peak of the block's final output
 
     float signalTimer = 0.0f;
     float truePeakHold = -100.0f;
