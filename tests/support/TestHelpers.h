@@ -22,10 +22,12 @@ namespace testing_support
     juce::AudioBuffer<float> toBuffer (const std::vector<float>& signal, int numChannels);
 
     // Runs a DSP module's in-place process over a signal (one vector per
-    // channel) in blocks of blockSize and returns the output.
+    // channel) in blocks of blockSize and returns the output; denormals are
+    // flushed as in the processor's block.
     template <typename Module>
     std::vector<std::vector<float>> processInBlocks (Module& module, std::vector<std::vector<float>> signal, int blockSize)
     {
+        juce::ScopedNoDenormals noDenormals;
         const int numChannels = static_cast<int> (signal.size());
         const int length = numChannels > 0 ? static_cast<int> (signal[0].size()) : 0;
         std::vector<float*> pointers (signal.size());
