@@ -34,7 +34,7 @@ namespace testing_support
                 peak = std::max (peak, truePeak (history[static_cast<size_t> (k)], frame[k]));
             const float need = peak > ceilingLinear && peak > 0.0f ? ceilingLinear / peak : 1.0f;
 
-            std::vector<float> delayed (static_cast<size_t> (channels));
+            std::array<float, 8> delayed {};
             for (int k = 0; k < channels; ++k)
             {
                 delayed[static_cast<size_t> (k)] = delayRing[static_cast<size_t> (delayIndex * channels + k)];
@@ -64,8 +64,8 @@ namespace testing_support
             }
 
             float largest = 0.0f;
-            for (const float d : delayed)
-                largest = std::max (largest, std::abs (d));
+            for (int k = 0; k < channels; ++k)
+                largest = std::max (largest, std::abs (delayed[static_cast<size_t> (k)]));
             const float g = largest * gain > ceilingLinear && largest > 0.0f ? ceilingLinear / largest : gain;
 
             for (int k = 0; k < channels; ++k)

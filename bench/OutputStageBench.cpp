@@ -1,0 +1,102 @@
+#include "engine/TamsioProcessor.h"
+#include "engine/dsp/OutputClipper.h"
+#include "engine/dsp/OutputLimiter.h"
+#include "tests/support/ReferenceOutputLimiter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    // One second of loud stereo speech-like material: noise under a syllable
+    // envelope of about four per second, peaking up to 12 dB over full scale,
+    // so the limiter works most of the time.
+    juce::AudioBuffer<float> loudSpeechLike (int rate)
+    {
+        juce::AudioBuffer<float> buffer (2, rate);
+        std::mt19937 generator (9);
+        std::normal_distribution<float> noise (0.0f, 1.0f);
+        for (int i = 0; i < rate; ++i)
+        {
+            const double phase = 4.0 * i / rate;
+            const auto syllable = static_cast<float> (std::pow (std::abs (std::sin (juce::MathConstants<double>::pi * phase)), 2.0));
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 1.3f * syllable * noise (generator));
+        }
+        return buffer;
+    }
+
+    template <typename BlockFunction>
+    void runSecondInBlocks (benchmark::State& state, int rate, BlockFunction&& processBlock)
+    {
+        const auto source = loudSpeechLike (rate);
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (auto _ : state)
+        {
+            for (int start = 0; start + blockSize <= rate; start += blockSize)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, source, channel, start, blockSize);
+                processBlock (block);
+            }
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+    }
+
+    // Trim, limiter, clipper and mono check as the chain runs them, per second
+    // of stereo audio at the given rate.
+    void outputStagePerSecond (benchmark::State& state)
+    {
+        const int rate = static_cast<int> (state.range (0));
+        OutputLimiter limiter;
+        limiter.prepare (rate, 2);
+        OutputClipper clipper;
+        clipper.prepare (rate);
+        juce::ScopedNoDenormals noDenormals;
+
+        runSecondInBlocks (state, rate, [&] (juce::AudioBuffer<float>& block)
+        {
+            TamsioProcessor::applyOutputTrim (block, true, 2.0f);
+            limiter.setCeilingDb (-1.0f);
+            limiter.process (block);
+            clipper.setCeilingDb (-1.0f);
+            benchmark::DoNotOptimize (clipper.process (block));
+            TamsioProcessor::applyMonoCheck (block, true, false);
+        });
+    }
+
+    // The limiter alone, and the same rule with full ring scans for comparison.
+    void outputLimiterPerSecond (benchmark::State& state)
+    {
+        const int rate = static_cast<int> (state.range (0));
+        OutputLimiter limiter;
+        limiter.prepare (rate, 2);
+        juce::ScopedNoDenormals noDenormals;
+        runSecondInBlocks (state, rate, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
+    }
+
+    void fullScanLimiterPerSecond (benchmark::State& state)
+    {
+        const int rate = static_cast<int> (state.range (0));
+        testing_support::ReferenceOutputLimiter limiter (rate, 2, 0, -1.0f);
+        juce::ScopedNoDenormals noDenormals;
+        runSecondInBlocks (state, rate, [&] (juce::AudioBuffer<float>& block)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                float frame[2] = { block.getSample (0, i), block.getSample (1, i) };
+                limiter.processFrame (frame);
+                block.setSample (0, i, frame[0]);
+                block.setSample (1, i, frame[1]);
+            }
+        });
+    }
+}
+
+BENCHMARK (outputStagePerSecond)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
+BENCHMARK (outputLimiterPerSecond)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
+BENCHMARK (fullScanLimiterPerSecond)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
