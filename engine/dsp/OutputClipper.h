@@ -20,7 +20,7 @@ public:
 
     OutputClipper();
 
-    void setEnabled (bool shouldClip);    // off passes the audio but still measures its true peak
+    void setEnabled (bool shouldClip);      // off passes the audio but still measures its true peak
     void setCeilingDb (float newCeilingDb); // dBTP
 
     void prepare (double newSampleRate);

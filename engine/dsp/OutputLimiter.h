@@ -17,9 +17,9 @@ class OutputLimiter
 public:
     OutputLimiter();
 
-    void setEnabled (bool shouldLimit);    // off fades the limiting out over 10 ms
-    void setCeilingDb (float ceilingDb);   // dBTP
-    void setSpeed (int newSpeedIndex);     // LimiterSpeed: 0 AUTO, 1 FAST, 2 SMOOTH
+    void setEnabled (bool shouldLimit);  // off fades the limiting out over 10 ms
+    void setCeilingDb (float ceilingDb); // dBTP
+    void setSpeed (int newSpeedIndex);   // LimiterSpeed: 0 AUTO, 1 FAST, 2 SMOOTH
 
     void prepare (double newSampleRate, int newNumChannels);
     void reset() noexcept;

@@ -91,17 +91,7 @@ void PauseGate::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const float det = detectorValue (channels, numActive, i);
-        envPower = det + (envPower - det) * (det > envPower ? envAttackCoef : envReleaseCoef);
-
-        const float root = std::sqrt (std::max (envPower, 0.0f));
-        const float levelDb = root > 0.0f ? std::max (silentLevelDb, 20.0f * std::log10 (root)) : silentLevelDb;
-        const float t = targetGainDb (levelDb);
-        gainDb = t + (gainDb - t) * (t > gainDb ? openCoef : closeCoef);
-
-        // Most of the time the gate rests at exactly 0 dB; the power is skipped then.
-        const float g = gainDb == 0.0f ? 1.0f
-                                       : (gainDb > -100.0f ? static_cast<float> (std::pow (10.0, 0.05 * gainDb)) : 0.0f);
+        const float g = nextGain (detectorValue (channels, numActive, i));
         mix += (mixTarget - mix) * mixCoef;
 
         float* frame = delayRing.data() + static_cast<size_t> (delayIndex) * static_cast<size_t> (numChannels);
@@ -134,7 +124,23 @@ float PauseGate::detectorValue (const float* const* channels, int numActive, int
     return numActive >= 2 && largest > loudChannelFactor * mean ? largest : mean;
 }
 
-float PauseGate::targetGainDb (float levelDb) noexcept
+float PauseGate::nextGain (float detector) noexcept
+{
+    envPower = detector + (envPower - detector) * (detector > envPower ? envAttackCoef : envReleaseCoef);
+    const float root = std::sqrt (std::max (envPower, 0.0f));
+    const float levelDb = root > 0.0f ? std::max (silentLevelDb, 20.0f * std::log10 (root)) : silentLevelDb;
+
+    updateSwitch (levelDb);
+    const float t = targetGainDb (levelDb);
+    gainDb = t + (gainDb - t) * (t > gainDb ? openCoef : closeCoef);
+
+    // Most of the time the gate rests at exactly 0 dB; the power is skipped then.
+    if (gainDb == 0.0f)
+        return 1.0f;
+    return gainDb > -100.0f ? static_cast<float> (std::pow (10.0, 0.05 * gainDb)) : 0.0f;
+}
+
+void PauseGate::updateSwitch (float levelDb) noexcept
 {
     if (levelDb >= thresholdDb)
     {
@@ -148,17 +154,20 @@ float PauseGate::targetGainDb (float levelDb) noexcept
         else
             gateOpen = false;
     }
+}
 
+float PauseGate::targetGainDb (float levelDb) const noexcept
+{
     if (! enabled || gateOpen || holdCounter > 0)
         return 0.0f;
 
     const float d = levelDb - thresholdDb;
-    const float w = kneeDb;
+    const float halfKnee = 0.5f * kneeDb;
     float t = 0.0f;
-    if (d >= 0.5f * w)
-        t = 0.0f;
-    else if (w > 0.0f && d > -0.5f * w)
-        t = -(ratio - 1.0f) * (d - 0.5f * w) * (d - 0.5f * w) / (2.0f * w);
+    if (d >= halfKnee)
+        return 0.0f;
+    if (kneeDb > 0.0f && d > -halfKnee)
+        t = -(ratio - 1.0f) * (d - halfKnee) * (d - halfKnee) / (2.0f * kneeDb);
     else
         t = (ratio - 1.0f) * d;
     return std::max (-rangeDb, t);

@@ -11,10 +11,10 @@
 class PauseGate
 {
 public:
-    void setEnabled (bool shouldGate);       // off (or noise learning) targets 0 dB
-    void setThresholdDb (float newThresholdDb); // dB of detector level that opens the gate
-    void setRangeDb (float newRangeDb);      // dB, largest attenuation, 0..48
-    void setReleaseMs (float newReleaseMs);  // ms, 40..250, closing time constant
+    void setEnabled (bool shouldGate);          // off (or noise learning) targets 0 dB
+    void setThresholdDb (float newThresholdDb); // dB, the detector level that opens the gate
+    void setRangeDb (float newRangeDb);         // dB, largest attenuation, 0..48
+    void setReleaseMs (float newReleaseMs);     // ms, 40..250, the closing time constant
 
     void prepare (double newSampleRate, int newNumChannels);
     void reset() noexcept;
@@ -29,7 +29,9 @@ public:
 
 private:
     float detectorValue (const float* const* channels, int numActive, int i) const noexcept;
-    float targetGainDb (float levelDb) noexcept;
+    float nextGain (float detector) noexcept; // envelope, switch and smoothing; the linear gain
+    void updateSwitch (float levelDb) noexcept;
+    float targetGainDb (float levelDb) const noexcept;
     void updateCloseCoef() noexcept;
 
     double sampleRate = 48000.0;
