@@ -1,12 +1,10 @@
+#include "bench/BenchBlocks.h"
 #include "engine/TamsioProcessor.h"
 #include "engine/dsp/OutputClipper.h"
 #include "engine/dsp/OutputLimiter.h"
 #include "tests/support/ReferenceOutputLimiter.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <random>
 
 namespace
 {
@@ -17,34 +15,11 @@ namespace
     // so the limiter works most of the time.
     juce::AudioBuffer<float> loudSpeechLike (int rate)
     {
-        juce::AudioBuffer<float> buffer (2, rate);
-        std::mt19937 generator (9);
-        std::normal_distribution<float> noise (0.0f, 1.0f);
-        for (int i = 0; i < rate; ++i)
+        return bench_support::shapedNoise (rate, 9, [rate] (int i)
         {
-            const double phase = 4.0 * i / rate;
-            const auto syllable = static_cast<float> (std::pow (std::abs (std::sin (juce::MathConstants<double>::pi * phase)), 2.0));
-            for (int channel = 0; channel < 2; ++channel)
-                buffer.setSample (channel, i, 1.3f * syllable * noise (generator));
-        }
-        return buffer;
-    }
-
-    template <typename BlockFunction>
-    void runSecondInBlocks (benchmark::State& state, int rate, BlockFunction&& processBlock)
-    {
-        const auto source = loudSpeechLike (rate);
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (auto _ : state)
-        {
-            for (int start = 0; start + blockSize <= rate; start += blockSize)
-            {
-                for (int channel = 0; channel < 2; ++channel)
-                    block.copyFrom (channel, 0, source, channel, start, blockSize);
-                processBlock (block);
-            }
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
+            const double syllable = std::sin (juce::MathConstants<double>::pi * 4.0 * i / rate);
+            return 1.3f * static_cast<float> (syllable * syllable);
+        });
     }
 
     // Trim, limiter, clipper and mono check as the chain runs them, per second
@@ -56,9 +31,8 @@ namespace
         limiter.prepare (rate, 2);
         OutputClipper clipper;
         clipper.prepare (rate);
-        juce::ScopedNoDenormals noDenormals;
 
-        runSecondInBlocks (state, rate, [&] (juce::AudioBuffer<float>& block)
+        bench_support::runInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block)
         {
             TamsioProcessor::applyOutputTrim (block, true, 2.0f);
             limiter.setCeilingDb (-1.0f);
@@ -75,16 +49,14 @@ namespace
         const int rate = static_cast<int> (state.range (0));
         OutputLimiter limiter;
         limiter.prepare (rate, 2);
-        juce::ScopedNoDenormals noDenormals;
-        runSecondInBlocks (state, rate, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
+        bench_support::runInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
     }
 
     void fullScanLimiterPerSecond (benchmark::State& state)
     {
         const int rate = static_cast<int> (state.range (0));
         testing_support::ReferenceOutputLimiter limiter (rate, 2, 0, -1.0f);
-        juce::ScopedNoDenormals noDenormals;
-        runSecondInBlocks (state, rate, [&] (juce::AudioBuffer<float>& block)
+        bench_support::runInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block)
         {
             for (int i = 0; i < block.getNumSamples(); ++i)
             {

@@ -27,7 +27,7 @@ OutputLimiter::OutputLimiter()
 {
     setCeilingDb (defaultCeilingDb);
     // Sized for the default rate so that even an unprepared limiter is safe to run.
-    delayRing.assign (static_cast<size_t> (lookahead) * static_cast<size_t> (numChannels), 0.0f);
+    delayRing.prepare (lookahead, numChannels);
     gainRing.prepare (lookahead);
 }
 
@@ -65,7 +65,7 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
     lookahead = std::max (shortestLookahead, static_cast<int> (std::round (lookaheadMs * 0.001 * sampleRate)));
     updateCoefficients();
     mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (crossfadeSeconds * sampleRate)));
-    delayRing.assign (static_cast<size_t> (lookahead) * static_cast<size_t> (numChannels), 0.0f);
+    delayRing.prepare (lookahead, numChannels);
     gainRing.prepare (lookahead);
     peakHistory.assign (static_cast<size_t> (numChannels), TruePeakHistory());
     reset();
@@ -73,11 +73,10 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
 
 void OutputLimiter::reset() noexcept
 {
-    std::fill (delayRing.begin(), delayRing.end(), 0.0f);
+    delayRing.clear();
     gainRing.reset();
     for (auto& history : peakHistory)
         history.clear();
-    delayIndex = 0;
     gain = 1.0f;
     releaseGain = 1.0f;
     grDb = 0.0f;
@@ -102,36 +101,27 @@ float OutputLimiter::limitFrame (float* const* channels, int numActive, int i) n
 {
     float peak = 0.0f;
     float delayedPeak = 0.0f;
-    float* frame = delayRing.data() + static_cast<size_t> (delayIndex) * static_cast<size_t> (numChannels);
+    const float* leaving = delayRing.leaving();
     for (int k = 0; k < numActive; ++k)
     {
         const float x = channels[k][i];
         peak = std::max (peak, peakHistory[static_cast<size_t> (k)].push (x));
-        delayedPeak = std::max (delayedPeak, std::abs (frame[k]));
+        delayedPeak = std::max (delayedPeak, std::abs (leaving[k]));
     }
 
-    gainRing.write (delayIndex, peak > ceilingLinear && peak > 0.0f ? ceilingLinear / peak : 1.0f);
+    gainRing.write (delayRing.getPosition(), peak > ceilingLinear && peak > 0.0f ? ceilingLinear / peak : 1.0f);
     followNeeds();
 
     // The frame leaving now never exceeds the ceiling, whatever the ramp did.
     const float g = delayedPeak * gain > ceilingLinear && delayedPeak > 0.0f ? ceilingLinear / delayedPeak : gain;
     mix += ((enabled ? 1.0f : 0.0f) - mix) * mixCoef;
-
-    for (int k = 0; k < numActive; ++k)
-    {
-        const float d = frame[k];
-        frame[k] = channels[k][i];
-        channels[k][i] = d + (g * d - d) * mix;
-    }
-
-    if (++delayIndex == lookahead)
-        delayIndex = 0;
+    delayRing.exchange (channels, numActive, i, g, mix);
     return g;
 }
 
 void OutputLimiter::followNeeds() noexcept
 {
-    const float attack = gainRing.attackGain (gain, delayIndex);
+    const float attack = gainRing.attackGain (gain, delayRing.getPosition());
     if (attack < gain)
     {
         gain = attack;

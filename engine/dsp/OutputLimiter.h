@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/LookaheadDelay.h"
 #include "engine/dsp/LookaheadGainRing.h"
 #include "engine/dsp/TruePeakHistory.h"
 
@@ -47,10 +48,9 @@ private:
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
     float mixCoef = 0.002f;
-    std::vector<float> delayRing;
-    LookaheadGainRing gainRing;
+    LookaheadDelay delayRing;
+    LookaheadGainRing gainRing; // shares the delay's position
     std::vector<TruePeakHistory> peakHistory = std::vector<TruePeakHistory> (2);
-    int delayIndex = 0;
     float gain = 1.0f;
     float releaseGain = 1.0f;
     float grDb = 0.0f;

@@ -66,20 +66,19 @@ void PauseGate::prepare (double newSampleRate, int newNumChannels)
     updateCloseCoef();
     mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * crossfadeSeconds)));
     holdSamples = static_cast<int> (sampleRate * holdSeconds);
-    delayRing.assign (static_cast<size_t> (lookahead) * static_cast<size_t> (numChannels), 0.0f);
+    delayRing.prepare (lookahead, numChannels);
     reset();
 }
 
 void PauseGate::reset() noexcept
 {
     holdCounter = 0;
-    delayIndex = 0;
     gateOpen = false;
     envPower = 0.0f;
     gainDb = 0.0f;
     grDb = 0.0f;
     mix = enabled ? 1.0f : 0.0f;
-    std::fill (delayRing.begin(), delayRing.end(), 0.0f);
+    delayRing.clear();
 }
 
 void PauseGate::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -93,17 +92,7 @@ void PauseGate::process (juce::AudioBuffer<float>& buffer) noexcept
     {
         const float g = nextGain (detectorValue (channels, numActive, i));
         mix += (mixTarget - mix) * mixCoef;
-
-        float* frame = delayRing.data() + static_cast<size_t> (delayIndex) * static_cast<size_t> (numChannels);
-        for (int k = 0; k < numActive; ++k)
-        {
-            const float d = frame[k];
-            frame[k] = channels[k][i];
-            channels[k][i] = d + (g * d - d) * mix;
-        }
-        if (++delayIndex == lookahead)
-            delayIndex = 0;
-
+        delayRing.exchange (channels, numActive, i, g, mix);
         largestCutDb = std::max (largestCutDb, -gainDb);
     }
 

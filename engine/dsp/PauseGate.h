@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/dsp/LookaheadDelay.h"
 
-#include <vector>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 // Pulls room tone and breaths down between phrases: a downward expander with a
 // soft knee and a floor at the range, opened by a hysteresis switch with a hold
@@ -50,11 +50,10 @@ private:
     int holdSamples = 0;
     int holdCounter = 0;
     int lookahead = 1;
-    int delayIndex = 0;
     bool gateOpen = false;
     float envPower = 0.0f;
     float gainDb = 0.0f;
     float grDb = 0.0f;
     float mix = 1.0f;
-    std::vector<float> delayRing = std::vector<float> (2, 0.0f); // one frame until prepared
+    LookaheadDelay delayRing;
 };
