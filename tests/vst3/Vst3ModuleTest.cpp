@@ -1,3 +1,5 @@
+#include "tests/support/MessagePump.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,10 +69,13 @@ namespace
                 parameter->setValueNotifyingHost (normalised);
         }
 
+        // The plug-in reports its latency while it prepares; the host learns it
+        // from the component restart that follows on the message thread.
         static void prepareStereo (juce::AudioPluginInstance& instance, double rate, int blockSize)
         {
             instance.setRateAndBufferSizeDetails (rate, blockSize);
             instance.prepareToPlay (rate, blockSize);
+            testing_support::pumpMessages (20);
         }
 
         // Runs a stereo signal through in blocks and returns the left output.
