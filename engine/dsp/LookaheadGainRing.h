@@ -16,8 +16,6 @@ public:
 
     void write (int position, float neededGain) noexcept;
 
-    int size() const noexcept { return slots; }
-    float at (int position) const noexcept { return node (leafCount + position); }
     float smallest() const noexcept { return node (1); }
 
     // The largest gain, at most 1, from which a straight line starting at
