@@ -20,7 +20,8 @@ namespace
 }
 
 // Marks the calling thread as the audio thread while process or an active
-// flush runs, so changes it makes itself are not sent back through the host.
+// flush runs: changes the processor makes there leave with that call, without
+// a flush request.
 class ClapPlugin::AudioThreadScope
 {
 public:
@@ -37,7 +38,8 @@ private:
 };
 
 // While the wrapper hands host values to the processor's listeners, or loads
-// a host state, the listener calls this causes are not host-bound changes.
+// a host state, the parameter changes its own listener hears come from the
+// host and do not go back to it.
 class ClapPlugin::HostWriterScope
 {
 public:

@@ -133,8 +133,8 @@ private:
     std::atomic<bool> insideAudioCall { false };
     std::atomic<std::thread::id> hostWriterThreadId {};
 
-    bool active = false;
-    bool activating = false;
+    std::atomic<bool> active { false };
+    std::atomic<bool> activating { false };
     std::uint32_t maxBlockFrames = 1;
     int reportedLatency = 0;
     int activeLatency = 0;

@@ -255,6 +255,7 @@ TEST_F (ClapAudio, PassesAudioThroughDelayedByTheReportedLatencyAtEveryRateAndBl
                                                            : std::vector<std::uint32_t> { 1, 7, 64, 500, 4096 };
     PluginInstance instance (host);
     switchStagesOff (instance);
+    instance.transportPlaying = true;
 
     for (auto rate : rates)
     {
@@ -311,6 +312,7 @@ TEST_F (ClapAudio, ParameterEventsAtSampleOffsetsKeepTheAudioExact)
         changes.push_back ({ start + 200, idOf ("targetRms"), -20.0 });
         changes.push_back ({ start + 200, idOf ("targetRms"), -12.0 });
         changes.push_back ({ start + 511, idOf ("ceiling"), -3.5 });
+        changes.push_back ({ start + 300, 12345, 1.0 });  // no such parameter: ignored
     }
 
     const auto input = noise (2, length, 0.5f, 3);
@@ -361,6 +363,20 @@ TEST_F (ClapAudio, ConstantAndSilentInputsFollowTheConstantMask)
             for (auto sample : channel)
                 ASSERT_NEAR (sample, value, exactEnough) << "constant " << value;
     }
+}
+
+TEST_F (ClapAudio, ResetClearsWhatTheChainHolds)
+{
+    PluginInstance instance (host);
+    switchStagesOff (instance);
+    instance.activate (48000, 512);
+    const auto latency = instance.latency->get (instance.plugin);
+
+    instance.run (noise (2, testLength (48000, latency), 0.5f, 4), 512);
+    instance.plugin->reset (instance.plugin);
+
+    const Signal silence (2, std::vector<float> (latency + 1024));
+    EXPECT_EQ (instance.run (silence, 512), silence);
 }
 
 TEST_F (ClapAudio, MonoConfigurationRunsOneChannelInAndOut)
@@ -630,7 +646,7 @@ TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAnX11Window)
 
     const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
     XMapWindow (display, parent);
-    XFlush (display);
+    XSync (display, False);  // the window exists for the framework's own connection too
 
     clap_window_t window {};
     window.api = CLAP_WINDOW_API_X11;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
@@ -319,14 +320,14 @@ namespace clap_test
         plugin->destroy (plugin);
     }
 
-    void PluginInstance::activate (double sampleRate, std::uint32_t maxFrames)
+    void PluginInstance::activate (double rate, std::uint32_t maxFrames)
     {
         deactivate();
-        if (! plugin->activate (plugin, sampleRate, 1, maxFrames))
+        if (! plugin->activate (plugin, rate, 1, maxFrames))
             throw std::runtime_error ("activation failed");
 
         active = true;
-        maxBlock = maxFrames;
+        sampleRate = rate;
     }
 
     void PluginInstance::deactivate()
@@ -368,9 +369,28 @@ namespace clap_test
             if (change.sample >= blockStart && change.sample < blockStart + frames)
                 inEvents.add (static_cast<std::uint32_t> (change.sample - blockStart), change.id, change.value);
 
+        // A host hands its events over in time order.
+        std::stable_sort (inEvents.events.begin(), inEvents.events.end(),
+                          [] (const auto& a, const auto& b) { return a.header.time < b.header.time; });
+
         OutputEvents outEvents { outputEvents };
 
+        clap_event_transport_t transport {};
+        if (transportPlaying)
+        {
+            constexpr double tempo = 120.0;
+            const double seconds = static_cast<double> (blockStart) / sampleRate;
+            transport.header = { sizeof (transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+            transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE
+                            | CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
+            transport.song_pos_seconds = static_cast<clap_sectime> (std::llround (seconds * CLAP_SECTIME_FACTOR));
+            transport.song_pos_beats = static_cast<clap_beattime> (std::llround (seconds * tempo / 60.0 * CLAP_BEATTIME_FACTOR));
+            transport.tempo = tempo;
+            transport.tsig_num = transport.tsig_denom = 4;
+        }
+
         clap_process_t process {};
+        process.transport = transportPlaying ? &transport : nullptr;
         process.steady_time = static_cast<std::int64_t> (blockStart);
         process.frames_count = frames;
         process.audio_inputs = &in;

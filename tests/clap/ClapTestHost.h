@@ -141,11 +141,15 @@ namespace clap_test
 
         std::vector<OutputEvent> outputEvents;
 
+        // When set, every block carries a playing transport whose position
+        // follows the blocks; otherwise the host runs free.
+        bool transportPlaying = false;
+
     private:
         TestHost& host;
         bool active = false;
         bool processing = false;
-        std::uint32_t maxBlock = 0;
+        double sampleRate = 48000.0;
     };
 
     // The stable CLAP id of a parameter ID string, as the table in the tests pins it.
