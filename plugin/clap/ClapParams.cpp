@@ -1,6 +1,8 @@
 #include "ClapExtensions.h"
 #include "ClapPlugin.h"
 
+// Parameter names, ranges and texts never change after construction, so these
+// calls need no access to JUCE's message thread.
 namespace
 {
     const ClapParameterMap::Entry* entryOf (const clap_plugin_t* plugin, clap_id id)
@@ -19,7 +21,6 @@ namespace
         if (info == nullptr || index >= static_cast<uint32_t> (parameters.size()))
             return false;
 
-        const ScopedMessageThreadAccess access;
         parameters.describe (parameters.at (static_cast<int> (index)), *info);
         return true;
     }
@@ -41,7 +42,6 @@ namespace
         if (entry == nullptr || display == nullptr || size == 0)
             return false;
 
-        const ScopedMessageThreadAccess access;
         const auto normalised = ClapPlugin::of (plugin).parameters().toNormalised (*entry, value);
         entry->parameter->getText (normalised, static_cast<int> (size) - 1).copyToUTF8 (display, size);
         return true;
@@ -53,7 +53,6 @@ namespace
         if (entry == nullptr || display == nullptr || value == nullptr)
             return false;
 
-        const ScopedMessageThreadAccess access;
         const auto normalised = entry->parameter->getValueForText (juce::String::fromUTF8 (display));
         *value = ClapPlugin::of (plugin).parameters().toPlain (*entry, normalised);
         return true;
