@@ -4,6 +4,8 @@
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
+#include "engine/dsp/LoudnessMeter.h"
+#include "engine/dsp/ToneEq.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,6 +63,15 @@ public:
 
     MeterReadings meterReadings;
 
+    // Message thread: one block's set of readings as plain values. The click
+    // flag is taken, so each repaired click is reported by exactly one snapshot.
+    MeterSnapshot readMeterReadings() noexcept;
+
+    // Message thread: honours a pending flush, then moves at most maxRecords of
+    // the unread waveform records, oldest first, into destination; returns how
+    // many it moved.
+    int drainWaveformRecords (WaveformRecord* destination, int maxRecords) noexcept;
+
     static constexpr int waveformFifoSize = 512;
     std::array<WaveformRecord, waveformFifoSize> waveformFifo {};
     std::atomic<int> waveformWriteIndex { 0 };  // written by the audio thread only
@@ -97,6 +108,24 @@ private:
         bool playing = false;
     };
 
+    // What one chunk of the chain leaves for the readings and waveform records.
+    struct ChunkFacts
+    {
+        bool masterOn = true;
+        Transport transport;
+        double durationSeconds = 0.0;
+        float inputPeak = 0.0f;      // largest input magnitude of the chunk
+        float crossfadePeak = 0.0f;  // largest output magnitude of the crossfaded samples
+        float outputTruePeak = 0.0f; // the output stage's true-peak estimate, linear
+
+        // Reductions in positive dB of the stages that were on (0 when off).
+        float levelGrDb = 0.0f;
+        float pauseGrDb = 0.0f;
+        float denoiseReductionDb = 0.0f;
+        float deEssGrDb = 0.0f;
+        float limiterGrDb = 0.0f;
+    };
+
     void lookUpParameters();
     void stampBlock() noexcept;
     static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
@@ -105,6 +134,12 @@ private:
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
+    void updateToneEq() noexcept;
+    void publishReadings (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts) noexcept;
+    void addWaveformRecords (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts, float levelGrDb) noexcept;
+    void pushWaveformRecord() noexcept;
+    void clearWaveformRecords() noexcept;
+    float blockTruePeak (const ChunkFacts& facts) const noexcept;
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
     void resetProcessingState() noexcept;
@@ -113,9 +148,14 @@ private:
     void sizeRings (int maximumBlockSize);
     void setParameterAsGesture (juce::RangedAudioParameter& parameter, float value);
 
-
     double currentSampleRate = 48000.0;
     int chainLatency = 0;
+
+    // Only the audio thread and the preparation step touch the chain's tone EQ.
+    ToneEq toneEq;
+    LoudnessMeter inputLoudnessMeter;
+    LoudnessMeter levelerLoudnessMeter;
+    LoudnessMeter outputLoudnessMeter;
 
     // Record accumulator of the waveform FIFO (audio thread only).
     double recordRate = 48000.0;

@@ -64,4 +64,14 @@ namespace testing_support
     {
         return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize);
     }
+
+    std::vector<WaveformRecord> ProcessorHarness::drainWaveform()
+    {
+        constexpr int recordsPerTick = 64;
+        std::vector<WaveformRecord> records;
+        WaveformRecord tick[recordsPerTick];
+        while (const int count = processor.drainWaveformRecords (tick, recordsPerTick))
+            records.insert (records.end(), tick, tick + count);
+        return records;
+    }
 }

@@ -34,6 +34,10 @@ namespace testing_support
         std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize);
         std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize);
 
+        // Drains the waveform FIFO as the editor does, at most 64 records a
+        // call, until nothing is left.
+        std::vector<WaveformRecord> drainWaveform();
+
         int numChannels() const noexcept { return channels; }
 
     private:
