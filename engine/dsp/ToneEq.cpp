@@ -94,6 +94,29 @@ namespace
     {
         return target == 0.0f && mix < fadedOut;
     }
+
+    // One chain step of two sections, each mix moving toward its target once
+    // per sample for all channels; a step whose sections are off and faded
+    // out leaves samples, states and mixes alone.
+    template <typename SampleStep>
+    void runSections (juce::AudioBuffer<float>& buffer, int numChannels, float mixCoef,
+                      float firstTarget, float& firstMix, float secondTarget, float& secondMix,
+                      SampleStep&& step) noexcept
+    {
+        if (isIdle (firstTarget, firstMix) && isIdle (secondTarget, secondMix))
+            return;
+
+        const int channels = std::min (buffer.getNumChannels(), numChannels);
+        float* const* data = buffer.getArrayOfWritePointers();
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            firstMix += (firstTarget - firstMix) * mixCoef;
+            secondMix += (secondTarget - secondMix) * mixCoef;
+            for (int c = 0; c < channels; ++c)
+                data[c][i] = step (data[c][i], c);
+        }
+    }
 }
 
 void ToneEq::setHpfFrequency (float hz) noexcept
@@ -136,10 +159,10 @@ void ToneEq::reset() noexcept
     for (auto* stage : { &hpfFirstOrder, &hpfSecondOrder, &deMudShelf, &deMudBell, &presenceBell, &airShelf })
         stage->clearStates();
 
-    hpfMix = enabled && hpfOn ? 1.0f : 0.0f;
-    deMudMix = enabled && deMudOn ? 1.0f : 0.0f;
-    presenceMix = enabled && presenceOn ? 1.0f : 0.0f;
-    airMix = enabled && airOn ? 1.0f : 0.0f;
+    hpfMix = targetOf (hpfOn);
+    deMudMix = targetOf (deMudOn);
+    presenceMix = targetOf (presenceOn);
+    airMix = targetOf (airOn);
 }
 
 void ToneEq::updateCoefficients() noexcept
@@ -154,40 +177,14 @@ void ToneEq::updateCoefficients() noexcept
 
 void ToneEq::processCleanAndDeMud (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const float hpfTarget = enabled && hpfOn ? 1.0f : 0.0f;
-    const float deMudTarget = enabled && deMudOn ? 1.0f : 0.0f;
-    if (isIdle (hpfTarget, hpfMix) && isIdle (deMudTarget, deMudMix))
-        return;
-
-    const int channels = std::min (buffer.getNumChannels(), numChannels);
-    float* const* data = buffer.getArrayOfWritePointers();
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        hpfMix += (hpfTarget - hpfMix) * mixCoef;
-        deMudMix += (deMudTarget - deMudMix) * mixCoef;
-        for (int c = 0; c < channels; ++c)
-            data[c][i] = cleanAndDeMudSample (data[c][i], c);
-    }
+    runSections (buffer, numChannels, mixCoef, targetOf (hpfOn), hpfMix, targetOf (deMudOn), deMudMix,
+                 [this] (float x, int channel) { return cleanAndDeMudSample (x, channel); });
 }
 
 void ToneEq::processPresenceAndAir (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const float presenceTarget = enabled && presenceOn ? 1.0f : 0.0f;
-    const float airTarget = enabled && airOn ? 1.0f : 0.0f;
-    if (isIdle (presenceTarget, presenceMix) && isIdle (airTarget, airMix))
-        return;
-
-    const int channels = std::min (buffer.getNumChannels(), numChannels);
-    float* const* data = buffer.getArrayOfWritePointers();
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        presenceMix += (presenceTarget - presenceMix) * mixCoef;
-        airMix += (airTarget - airMix) * mixCoef;
-        for (int c = 0; c < channels; ++c)
-            data[c][i] = presenceAndAirSample (data[c][i], c);
-    }
+    runSections (buffer, numChannels, mixCoef, targetOf (presenceOn), presenceMix, targetOf (airOn), airMix,
+                 [this] (float x, int channel) { return presenceAndAirSample (x, channel); });
 }
 
 // Both cascades run whatever their mix, so a section fading in starts warm.

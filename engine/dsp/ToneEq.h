@@ -50,6 +50,7 @@ public:
 
 private:
     void updateCoefficients() noexcept;
+    float targetOf (bool sectionOn) const noexcept { return enabled && sectionOn ? 1.0f : 0.0f; }
     float cleanAndDeMudSample (float x, int channel) noexcept;
     float presenceAndAirSample (float x, int channel) noexcept;
 
