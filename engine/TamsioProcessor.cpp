@@ -222,6 +222,9 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     publishedSampleRate = fs;
     const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
+    // The switches go in before the preparation's reset, so every section
+    // starts where the parameters put it instead of fading from the last ones.
+    updateToneEq();
     toneEq.prepare (fs, numChannels);
     for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
         meter->prepare (fs);
@@ -248,8 +251,6 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     resetTransportTracking();
     signalTimer = 0.0f;
     truePeakHold = silenceDb;
-
-    updateToneEq();
 
     setLatencySamples (chainLatency);
 }
