@@ -1,4 +1,5 @@
 #include "engine/TamsioProcessor.h"
+#include "engine/dsp/CorrelatedMono.h"
 
 #include <cmath>
 
@@ -22,6 +23,63 @@ namespace
     constexpr double fallbackRate = 48000.0;
     constexpr float bypassFadeSeconds = 0.015f;
     constexpr float bypassMixProcessed = 0.9999f;
+
+    constexpr float nothingMeasuredDb = -100.0f;
+    constexpr float loudnessOffsetDb = -0.691f; // BS.1770: K-weighted power to LUFS
+
+    // Power (a mean square) in dB, never below "nothing measured".
+    float powerToDb (double power) noexcept
+    {
+        return power > 0.0 ? juce::jmax (nothingMeasuredDb, static_cast<float> (10.0 * std::log10 (power))) : nothingMeasuredDb;
+    }
+
+    float loudnessToDb (double kWeightedPower) noexcept
+    {
+        return kWeightedPower > 0.0 ? juce::jmax (nothingMeasuredDb, powerToDb (kWeightedPower) + loudnessOffsetDb) : nothingMeasuredDb;
+    }
+
+    // Leveler: the voice band it settles on, and its law.
+    constexpr double voiceHighPassHz = 140.0;
+    constexpr double voiceLowPassHz = 3400.0;
+    constexpr double butterworthQ = 0.70710678;
+    constexpr double silentMeanSquare = 1.0e-12;
+    constexpr float settleVoicedSeconds = 0.055f;
+    constexpr float holdSeconds = 0.35f;
+    constexpr float gateAboveFloorDb = 18.0f;
+    constexpr float lowestGateDb = -58.0f;
+    constexpr float highestGateDb = -24.0f;
+    constexpr float acxTargetOffsetDb = 1.0f; // ACX reads aim 1 dB above the RMS target, well inside the -23 .. -18 dB window
+    constexpr float lowestGainDb = -18.0f;
+    constexpr float highestSettleGainDb = 28.0f;
+    constexpr float highestRideGainDb = 36.0f;
+    constexpr float fallingSeconds = 0.25f;
+    constexpr float risingSecondsAtNoDensity = 1.4f;
+    constexpr float risingSecondsPerDensity = 0.6f;
+    constexpr float fastestRiseDbPerSecond = 6.0f;
+    constexpr float decayPerSecond = 0.125f; // back to unity with an 8 s time constant in long silences
+    constexpr float offSeconds = 0.015f;
+
+    // The magnitude the voice band is measured on: the sample itself for one
+    // channel, else the RMS where the channels differ strongly and the mean's
+    // magnitude where they agree.
+    double voiceMagnitude (const juce::AudioBuffer<float>& chunk, int i) noexcept
+    {
+        const int numChannels = chunk.getNumChannels();
+        if (numChannels == 1)
+            return chunk.getSample (0, i);
+
+        double sum = 0.0, sumOfSquares = 0.0;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const double x = chunk.getSample (channel, i);
+            sum += x;
+            sumOfSquares += x * x;
+        }
+
+        const double rms = std::sqrt (sumOfSquares / numChannels);
+        const double meanMagnitude = std::abs (sum) / numChannels;
+        return rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+    }
 }
 
 TamsioProcessor::TamsioProcessor()
@@ -195,8 +253,13 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     const double fs = sampleRate > lowestAcceptedRate ? sampleRate : fallbackRate;
     currentSampleRate = fs;
     publishedSampleRate = fs;
+    const int channels = juce::jmax (1, getTotalNumOutputChannels());
 
-    chainLatency = 0;
+    levelerLoudnessMeter.prepare (fs);
+    levelCompressor.prepare (fs, channels);
+    deEsser.prepare (fs, channels);
+
+    chainLatency = levelCompressor.getLookahead() + deEsser.getLookahead();
 
     recordRate = fs;
     recordPeriod = juce::jmax (64, static_cast<int> (std::lround (0.01 * fs)));
@@ -210,13 +273,12 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     bypassCoef = 1.0f - std::exp (-1.0f / (bypassFadeSeconds * static_cast<float> (fs)));
     bypassMix = isOn (masterActiveParam) ? 1.0f : 0.0f;
 
-    levelGainDb = 0.0f;
-    levelLinearGain = 1.0f;
-    levelHoldSeconds = 0.0f;
-    levelSettled = false;
-    settleSeconds = 0.0f;
-    settleSumSq = 0.0;
-    settleSamples = 0;
+    for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
+        stage->prepareStates (1);
+    designHighPass (voiceHighPass1, fs, voiceHighPassHz, butterworthQ);
+    designHighPass (voiceHighPass2, fs, voiceHighPassHz, butterworthQ);
+    designLowPass (voiceLowPass, fs, voiceLowPassHz, butterworthQ);
+    resetLeveler();
 
     resetTransportTracking();
     signalTimer = 0.0f;
@@ -246,6 +308,25 @@ void TamsioProcessor::reset()
 
 void TamsioProcessor::resetProcessingState() noexcept
 {
+    resetLeveler();
+
+    signalTimer = 0.0f;
+    truePeakHold = -100.0f;
+
+    levelerLoudnessMeter.reset();
+    levelCompressor.reset();
+    deEsser.reset();
+
+    recordCount = 0;
+    recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
+    recordInputSumSq = recordOutputSumSq = 0.0;
+    waveformFlushRequested = true;
+
+    meterReadings.resetLevels();
+}
+
+void TamsioProcessor::resetLeveler() noexcept
+{
     levelGainDb = 0.0f;
     levelLinearGain = 1.0f;
     levelHoldSeconds = 0.0f;
@@ -254,15 +335,8 @@ void TamsioProcessor::resetProcessingState() noexcept
     settleSumSq = 0.0;
     settleSamples = 0;
 
-    signalTimer = 0.0f;
-    truePeakHold = -100.0f;
-
-    recordCount = 0;
-    recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
-    recordInputSumSq = recordOutputSumSq = 0.0;
-    waveformFlushRequested = true;
-
-    meterReadings.resetLevels();
+    for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
+        stage->clearStates();
 }
 
 void TamsioProcessor::resetTransportTracking() noexcept
@@ -367,12 +441,18 @@ void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Trans
     const bool masterOn = isOn (masterActiveParam);
 
     writeInputRings (chunk);
+    const auto voiceBand = measureVoiceBand (chunk, isLearning());
 
     // The chain, in its fixed order: de-click, denoise, tone EQ (high-pass and
     // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
-    // stage, mono check.
+    // stage, mono check. The stages after the denoiser see learning as the
+    // denoise stage leaves it.
+    const bool learning = isLearning();
+    runLeveler (chunk, voiceBand, learning);
+    runDeEsser (chunk, learning);
 
     applyMasterBypass (chunk, masterOn);
+    publishLevelerAndDeEssReductions (masterOn);
 }
 
 float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
@@ -396,6 +476,128 @@ float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) n
     }
 
     return blockPeak;
+}
+
+TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    VoiceBand voiceBand;
+    if (! isOn (autoParam) || levelSettled || learning)
+        return voiceBand;
+
+    const int numSamples = chunk.getNumSamples();
+    double voiceSum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = voiceMagnitude (chunk, i);
+        voiceBand.sumOfSquares += v * v;
+
+        const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
+        const auto high2 = static_cast<float> (voiceHighPass2.processSample (high1, 0));
+        const auto band = static_cast<float> (voiceLowPass.processSample (high2, 0));
+        voiceSum += static_cast<double> (band) * band;
+    }
+
+    const double meanSquare = voiceSum / juce::jmax (1, numSamples);
+    voiceBand.levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : nothingMeasuredDb;
+    return voiceBand;
+}
+
+void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept
+{
+    levelerLoudnessMeter.process (chunk);
+
+    const int blockLength = chunk.getNumSamples();
+    const auto blockSeconds = static_cast<float> (blockLength / currentSampleRate);
+    const bool leveling = isOn (autoParam) && ! learning;
+
+    if (leveling)
+    {
+        const bool acx = levelModeParam->getIndex() == static_cast<int> (LevelMode::Acx);
+        const float measuredDb = acx ? powerToDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower);
+        const float gateDb = juce::jlimit (lowestGateDb, highestGateDb, levelerFloorDb() + gateAboveFloorDb);
+        const float targetDb = targetRmsParam->get() + (acx ? acxTargetOffsetDb : 0.0f);
+        const float density = compDensityParam->get();
+
+        if (levelSettled)
+            rideLevelerGain (measuredDb, gateDb, targetDb, density, blockSeconds);
+        else
+            settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+
+        levelCompressor.setAttack (juce::jlimit (0.5f, 60.0f, compAttackParam->get()));
+        levelCompressor.setRelease (juce::jlimit (20.0f, 800.0f, compReleaseParam->get()));
+        levelCompressor.setSettings (LevelCompressor::settingsForDensity (targetDb, density));
+    }
+    else
+    {
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-blockSeconds / offSeconds));
+    }
+
+    const float gain = levelGainDb > nothingMeasuredDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
+    chunk.applyGainRamp (0, blockLength, levelLinearGain, gain);
+    levelLinearGain = gain;
+
+    // Switched off, the compressor keeps running so its crossfade and delay stay in place.
+    levelCompressor.setEnabled (leveling);
+    levelCompressor.process (chunk);
+}
+
+void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept
+{
+    if (measuredDb > gateDb)
+    {
+        levelHoldSeconds = holdSeconds;
+        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - measuredDb);
+        const float seconds = goal < levelGainDb ? fallingSeconds : risingSecondsAtNoDensity - risingSecondsPerDensity * density;
+        const float k = 1.0f - std::exp (-blockSeconds / seconds);
+        levelGainDb = juce::jmin (levelGainDb + fastestRiseDbPerSecond * blockSeconds, levelGainDb + (goal - levelGainDb) * k);
+    }
+    else if (levelHoldSeconds > 0.0f)
+    {
+        levelHoldSeconds -= blockSeconds;
+    }
+    else
+    {
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-decayPerSecond * blockSeconds));
+    }
+}
+
+void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+{
+    // The voiced time must be contiguous: an unvoiced block starts the count over.
+    if (voiceBand.levelDb <= gateDb)
+    {
+        settleSeconds = 0.0f;
+        settleSumSq = 0.0;
+        settleSamples = 0;
+        return;
+    }
+
+    settleSeconds += blockSeconds;
+    settleSumSq += voiceBand.sumOfSquares;
+    settleSamples += blockLength;
+    if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
+        return;
+
+    const double meanSquare = settleSumSq / settleSamples;
+    const float levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : nothingMeasuredDb;
+    levelGainDb = juce::jlimit (lowestGainDb, highestSettleGainDb, targetDb - levelDb);
+    levelHoldSeconds = holdSeconds;
+    levelSettled = true;
+}
+
+float TamsioProcessor::levelerFloorDb() const noexcept
+{
+    return powerToDb (levelerLoudnessMeter.floorPower);
+}
+
+void TamsioProcessor::runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    deEsser.setEnabled (isOn (deessOnParam) && ! learning);
+    deEsser.setListen (isOn (deessListenParam));
+    deEsser.setFrequency (deessFreqParam->get());
+    deEsser.setAmount (deessAmountParam->get());
+    deEsser.setWidth (deessWidthParam->get());
+    deEsser.process (chunk);
 }
 
 float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept
@@ -422,6 +624,13 @@ float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool 
     }
 
     return crossfadePeak;
+}
+
+void TamsioProcessor::publishLevelerAndDeEssReductions (bool masterOn) noexcept
+{
+    const auto shown = [masterOn] (bool stageOn, float reductionDb) { return masterOn && stageOn ? reductionDb : 0.0f; };
+    meterReadings.levelGrDb.store (shown (levelCompressor.isEnabled(), levelCompressor.getGainReductionDb()), std::memory_order_relaxed);
+    meterReadings.deEssGrDb.store (shown (deEsser.isEnabled(), deEsser.getGainReductionDb()), std::memory_order_relaxed);
 }
 
 void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
