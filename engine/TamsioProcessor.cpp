@@ -48,7 +48,7 @@ namespace
     constexpr float gateAboveFloorDb = 18.0f;
     constexpr float lowestGateDb = -58.0f;
     constexpr float highestGateDb = -24.0f;
-    constexpr float acxTargetOffsetDb = 1.0f; // ACX reads aim 1 dB above the RMS target, well inside the -23 .. -18 dB window
+    constexpr float acxTargetOffsetDb = 1.0f;
     constexpr float lowestGainDb = -18.0f;
     constexpr float highestSettleGainDb = 28.0f;
     constexpr float highestRideGainDb = 36.0f;
@@ -58,6 +58,8 @@ namespace
     constexpr float fastestRiseDbPerSecond = 6.0f;
     constexpr float decayPerSecond = 0.125f; // back to unity with an 8 s time constant in long silences
     constexpr float offSeconds = 0.015f;
+    constexpr float shortestAttackMs = 0.5f, longestAttackMs = 60.0f;
+    constexpr float shortestReleaseMs = 20.0f, longestReleaseMs = 800.0f;
 
     // The magnitude the voice band is measured on: the sample itself for one
     // channel, else the RMS where the channels differ strongly and the mean's
@@ -523,8 +525,8 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
         else
             settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
 
-        levelCompressor.setAttack (juce::jlimit (0.5f, 60.0f, compAttackParam->get()));
-        levelCompressor.setRelease (juce::jlimit (20.0f, 800.0f, compReleaseParam->get()));
+        levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
+        levelCompressor.setRelease (juce::jlimit (shortestReleaseMs, longestReleaseMs, compReleaseParam->get()));
         levelCompressor.setSettings (LevelCompressor::settingsForDensity (targetDb, density));
     }
     else

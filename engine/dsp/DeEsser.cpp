@@ -5,6 +5,8 @@
 
 namespace
 {
+    constexpr double defaultSampleRate = 48000.0;
+    constexpr int defaultNumChannels = 2;
     constexpr float lowestFrequencyHz = 2500.0f;
     constexpr float highestFrequencyHz = 11000.0f;
     constexpr float frequencyStepHz = 0.5f;
@@ -40,6 +42,11 @@ namespace
     {
         return std::exp (-1.0 / (seconds * sampleRate));
     }
+}
+
+DeEsser::DeEsser()
+{
+    prepare (defaultSampleRate, defaultNumChannels);
 }
 
 float DeEsser::qForWidth (float width) noexcept

@@ -15,6 +15,8 @@
 class DeEsser
 {
 public:
+    DeEsser();
+
     // Quality factor of the cut for a width setting (0..1): wider is lower.
     static float qForWidth (float width) noexcept;
     // Quality factor of the two detector band-passes for the cut's quality factor.

@@ -6,6 +6,8 @@
 
 namespace
 {
+    constexpr double defaultSampleRate = 48000.0;
+    constexpr int defaultNumChannels = 2;
     constexpr double sideChainCutoffHz = 100.0; // keeps plosive rumble out of the detector
     constexpr double butterworthQ = 0.70710678;
     constexpr double rmsSeconds = 0.035;
@@ -19,6 +21,11 @@ namespace
     {
         return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
     }
+}
+
+LevelCompressor::LevelCompressor()
+{
+    prepare (defaultSampleRate, defaultNumChannels);
 }
 
 LevelCompressor::Settings LevelCompressor::settingsForDensity (float targetDb, float density) noexcept

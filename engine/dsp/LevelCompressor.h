@@ -13,6 +13,8 @@
 class LevelCompressor
 {
 public:
+    LevelCompressor();
+
     struct Settings
     {
         float thresholdDb;

@@ -213,6 +213,7 @@ TEST (DeEsser, LookaheadIsOneAndAHalfMilliseconds)
     struct Case { double rate; int expected; };
     for (const auto& c : { Case { 44100.0, 66 }, Case { 48000.0, 72 }, Case { 96000.0, 144 }, Case { 192000.0, 288 } })
         EXPECT_EQ (preparedDeEsser ({}, 2, c.rate).getLookahead(), c.expected) << c.rate;
+    EXPECT_EQ (DeEsser().getLookahead(), 72) << "constructed for 48 kHz";
 }
 
 TEST (DeEsser, FrequencyMovesOfHalfAHertzOrLessChangeNothing)

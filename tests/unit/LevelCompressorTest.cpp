@@ -90,6 +90,7 @@ TEST (LevelCompressor, LookaheadIsFiveMilliseconds)
         compressor.prepare (c.rate, 2);
         EXPECT_EQ (compressor.getLookahead(), c.expected) << c.rate;
     }
+    EXPECT_EQ (LevelCompressor().getLookahead(), 240) << "constructed for 48 kHz";
 }
 
 TEST (LevelCompressor, CompressesALoudToneByItsStaticCurve)
