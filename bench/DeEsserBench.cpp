@@ -1,3 +1,4 @@
+#include "bench/BlockLoop.h"
 #include "engine/dsp/DeEsser.h"
 
 #include <benchmark/benchmark.h>
@@ -38,18 +39,7 @@ namespace
         deEsser.setAmount (0.8f);
         deEsser.prepare (benchRate, 2);
 
-        const auto& source = oneSecondOfHiss();
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (auto _ : state)
-        {
-            for (int start = 0; start + blockSize <= benchRate; start += blockSize)
-            {
-                for (int channel = 0; channel < 2; ++channel)
-                    block.copyFrom (channel, 0, source, channel, start, blockSize);
-                deEsser.process (block);
-            }
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
+        processSourceInBlocks (state, oneSecondOfHiss(), blockSize, [&deEsser] (juce::AudioBuffer<float>& block) { deEsser.process (block); });
     }
 }
 

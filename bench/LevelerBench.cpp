@@ -1,10 +1,10 @@
+#include "bench/BlockLoop.h"
 #include "engine/TamsioProcessor.h"
 #include "engine/dsp/LevelCompressor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <functional>
 #include <random>
 
 namespace
@@ -33,29 +33,13 @@ namespace
         return buffer;
     }
 
-    void runOneSecond (benchmark::State& state, const std::function<void (juce::AudioBuffer<float>&)>& processBlock)
-    {
-        const auto& source = oneSecondOfRead();
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (auto _ : state)
-        {
-            for (int start = 0; start + blockSize <= benchRate; start += blockSize)
-            {
-                for (int channel = 0; channel < 2; ++channel)
-                    block.copyFrom (channel, 0, source, channel, start, blockSize);
-                processBlock (block);
-            }
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
-    }
-
     // The compressor alone, per second of stereo 48 kHz audio.
     void levelCompressorPerSecond (benchmark::State& state)
     {
         LevelCompressor compressor;
         compressor.setSettings (LevelCompressor::settingsForDensity (-16.0f, 0.45f));
         compressor.prepare (benchRate, 2);
-        runOneSecond (state, [&compressor] (juce::AudioBuffer<float>& block) { compressor.process (block); });
+        processSourceInBlocks (state, oneSecondOfRead(), blockSize, [&compressor] (juce::AudioBuffer<float>& block) { compressor.process (block); });
     }
 
     // The processor with only the leveler and its compressor switched on.
@@ -67,7 +51,7 @@ namespace
         processor.setRateAndBufferSizeDetails (benchRate, blockSize);
         processor.prepareToPlay (benchRate, blockSize);
         juce::MidiBuffer midi;
-        runOneSecond (state, [&processor, &midi] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+        processSourceInBlocks (state, oneSecondOfRead(), blockSize, [&processor, &midi] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
     }
 }
 
