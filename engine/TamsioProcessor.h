@@ -4,6 +4,9 @@
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
+#include "engine/dsp/BiquadStage.h"
+#include "engine/dsp/DeEsser.h"
+#include "engine/dsp/LevelCompressor.h"
 #include "engine/dsp/LoudnessMeter.h"
 #include "engine/dsp/ToneEq.h"
 
@@ -89,6 +92,9 @@ public:
     juce::SpinLock profileDisplayLock;
     std::array<float, profileDisplayBands> profileDisplay {};
 
+    // The leveler's gain after the last block, in dB (audio thread state).
+    float getLevelGainDb() const noexcept { return levelGainDb; }
+
 private:
     class ParamDirtyWatcher : public juce::AudioProcessorParameter::Listener
     {
@@ -126,6 +132,13 @@ private:
         float limiterGrDb = 0.0f;
     };
 
+    // What the leveler learns from the block's unprocessed input while it settles.
+    struct VoiceBand
+    {
+        float levelDb = -100.0f; // mean power of the 140 Hz .. 3.4 kHz band
+        double sumOfSquares = 0.0; // of the mono input
+    };
+
     void lookUpParameters();
     void stampBlock() noexcept;
     static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
@@ -135,6 +148,12 @@ private:
     void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    VoiceBand measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept;
+    void runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept;
+    void rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
+    void settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept;
+    float levelerFloorDb() const noexcept;
+    void runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
     void updateToneEq() noexcept;
@@ -146,6 +165,7 @@ private:
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
     void resetProcessingState() noexcept;
+    void resetLeveler() noexcept;
     void resetTransportTracking() noexcept;
     bool isLearning() const noexcept;
     void sizeRings (int maximumBlockSize);
@@ -159,6 +179,8 @@ private:
     LoudnessMeter inputLoudnessMeter;
     LoudnessMeter levelerLoudnessMeter;
     LoudnessMeter outputLoudnessMeter;
+    LevelCompressor levelCompressor;
+    DeEsser deEsser;
 
     // Record accumulator of the waveform FIFO (audio thread only).
     double recordRate = 48000.0;
@@ -218,7 +240,11 @@ private:
     juce::AudioParameterFloat* outputTrimParam = nullptr;
     juce::AudioParameterBool* monoCheckParam = nullptr;
 
-    // Leveler state (audio thread only).
+    // Leveler state (audio thread only). The voice-band filters measure the
+    // input while the leveler settles, one state pair each.
+    BiquadStage voiceHighPass1;
+    BiquadStage voiceHighPass2;
+    BiquadStage voiceLowPass;
     float levelGainDb = 0.0f;
     float levelLinearGain = 1.0f;
     float levelHoldSeconds = 0.0f;

@@ -235,6 +235,7 @@ TEST (ProcessorReadings, MasterOffReportsNoReductionAndNoPass)
     for (const auto c : { Case { true, true }, Case { false, false } })
     {
         ProcessorHarness harness;
+        harness.setParameter ("auto", 0.0f); // the tone is at the target already; every other stage runs
         harness.setParameter ("levelMode", 1.0f);
         harness.setParameter ("targetRms", -16.0f);
         harness.setParameter ("masterActive", c.master ? 1.0f : 0.0f);
