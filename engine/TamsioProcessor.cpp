@@ -195,8 +195,11 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     const double fs = sampleRate > lowestAcceptedRate ? sampleRate : fallbackRate;
     currentSampleRate = fs;
     publishedSampleRate = fs;
+    const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
-    chainLatency = 0;
+    deClicker.prepare (fs, numChannels);
+
+    chainLatency = DeClicker::latencySamples;
 
     recordRate = fs;
     recordPeriod = juce::jmax (64, static_cast<int> (std::lround (0.01 * fs)));
@@ -241,6 +244,7 @@ void TamsioProcessor::reset()
     ringIndex = 0;
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
+    deClicker.reset();
     resetTransportTracking();
 }
 
@@ -360,8 +364,20 @@ void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Trans
     // The chain, in its fixed order: de-click, denoise, tone EQ (high-pass and
     // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
     // stage, mono check.
+    runDeClicker (chunk);
 
     applyMasterBypass (chunk, masterOn);
+    publishClickReadings (masterOn);
+}
+
+void TamsioProcessor::runDeClicker (juce::AudioBuffer<float>& chunk) noexcept
+{
+    deClicker.setEnabled (isOn (declickOnParam));
+    deClicker.setSensitivity (declickSensParam->get());
+    deClicker.setReductionDb (declickReduceParam->get());
+    deClicker.setHfFocus (declickHfParam->get());
+    deClicker.setListenDelta (isOn (declickListenParam));
+    deClicker.process (chunk);
 }
 
 float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
@@ -411,6 +427,15 @@ float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool 
     }
 
     return crossfadePeak;
+}
+
+void TamsioProcessor::publishClickReadings (bool masterOn) noexcept
+{
+    meterReadings.clickCount.store (deClicker.getClickCounter(), std::memory_order_relaxed);
+
+    // A click repaired while the master is off is shown once it is on again.
+    if (masterOn && deClicker.takeClickFlag())
+        meterReadings.clickFlag.store (true, std::memory_order_relaxed);
 }
 
 void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -4,6 +4,7 @@
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
+#include "engine/dsp/DeClicker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -103,7 +104,9 @@ private:
     Transport followTransport (int blockLength) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    void runDeClicker (juce::AudioBuffer<float>& chunk) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
+    void publishClickReadings (bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
@@ -116,6 +119,8 @@ private:
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;
+
+    DeClicker deClicker;
 
     // Record accumulator of the waveform FIFO (audio thread only).
     double recordRate = 48000.0;

@@ -38,7 +38,8 @@ namespace testing_support
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (valueInParameterUnits));
     }
 
-    std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input, int blockSize)
+    std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input, int blockSize,
+                                                           const BlockObserver& afterBlock)
     {
         const int total = static_cast<int> (input.front().size());
         std::vector<std::vector<float>> output (input.size(), std::vector<float> (static_cast<size_t> (total)));
@@ -56,12 +57,16 @@ namespace testing_support
 
             for (int channel = 0; channel < channels; ++channel)
                 std::copy_n (block.getReadPointer (channel), length, output[static_cast<size_t> (channel)].data() + start);
+
+            if (afterBlock)
+                afterBlock (start + length);
         }
         return output;
     }
 
-    std::vector<std::vector<float>> ProcessorHarness::runMono (const std::vector<float>& input, int blockSize)
+    std::vector<std::vector<float>> ProcessorHarness::runMono (const std::vector<float>& input, int blockSize,
+                                                               const BlockObserver& afterBlock)
     {
-        return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize);
+        return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize, afterBlock);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/TamsioProcessor.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,10 +30,15 @@ namespace testing_support
         void prepare (double sampleRate, int maximumBlockSize);
         void setParameter (const char* id, float valueInParameterUnits);
 
+        // Called after each block with the number of samples run so far.
+        using BlockObserver = std::function<void (int samplesDone)>;
+
         // Runs a signal (one vector per channel) through in blocks of blockSize
         // and returns the output, one vector per channel.
-        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize);
-        std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize);
+        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize,
+                                             const BlockObserver& afterBlock = {});
+        std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize,
+                                                 const BlockObserver& afterBlock = {});
 
         int numChannels() const noexcept { return channels; }
 
