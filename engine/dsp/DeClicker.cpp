@@ -9,8 +9,9 @@ namespace
     constexpr double fallbackRate = 48000.0;
 
     // Detection bands: they start at these frequencies, each ends one bin
-    // below the next one's start, the last at topBandHz. No band reaches bin 0,
-    // 1 or the Nyquist bin at 44.1 kHz and above.
+    // below the next one's start, the last at topBandHz. Bins 0 and 1 are
+    // never touched; only at rates far below 44.1 kHz does a band that starts
+    // at bin 63 end at the Nyquist bin.
     constexpr std::array<double, DeClicker::numBands> bandStartHz { 1400.0, 3000.0, 5200.0, 8200.0 };
     constexpr double topBandHz = 14500.0;
     constexpr int lowestBandBin = 2;
@@ -57,6 +58,37 @@ namespace
         order (c, d);
         order (b, c);
         return c;
+    }
+
+    // One radix-2 butterfly: a + w b and a - w b, in place.
+    inline void butterfly (float& aRe, float& aIm, float& bRe, float& bIm, float wRe, float wIm) noexcept
+    {
+        const float tRe = wRe * bRe - wIm * bIm;
+        const float tIm = wRe * bIm + wIm * bRe;
+        bRe = aRe - tRe;
+        bIm = aIm - tIm;
+        aRe += tRe;
+        aIm += tIm;
+    }
+
+    // The butterflies of one block: its first half a against its second half
+    // b. The halves never overlap, which lets the loop run on vectors even
+    // for the shortest blocks.
+    template <int half>
+    void blockButterflies (float* __restrict aRe, float* __restrict aIm, float* __restrict bRe, float* __restrict bIm,
+                           const float* __restrict wRe, const float* __restrict wIm) noexcept
+    {
+        for (int j = 0; j < half; ++j)
+            butterfly (aRe[j], aIm[j], bRe[j], bIm[j], wRe[j], wIm[j]);
+    }
+
+    // Every butterfly of length 2 x half over a 128-point array; the stage's
+    // twiddles start at wRe and wIm.
+    template <int half>
+    void butterflyStage (float* re, float* im, const float* wRe, const float* wIm) noexcept
+    {
+        for (int start = 0; start < DeClickChannel::frameLength; start += 2 * half)
+            blockButterflies<half> (re + start, im + start, re + start + half, im + start + half, wRe, wIm);
     }
 
     template <typename Value>
@@ -112,6 +144,8 @@ void DeClicker::prepare (double newSampleRate, int newNumChannels)
     }
 
     olaGain = 0.5f; // the four overlapping squared windows sum to 2
+    for (size_t i = 0; i < frameLength; ++i)
+        synthesisWindow[i] = window[i] * (olaGain / frameLength);
 
     for (int i = 0; i < frameLength; ++i)
     {
@@ -120,6 +154,26 @@ void DeClicker::prepare (double newSampleRate, int newNumChannels)
             if ((i & bit) != 0)
                 reversed |= mirror;
         bitReverse[static_cast<size_t> (i)] = reversed;
+    }
+
+    for (const bool inverse : { false, true })
+    {
+        auto& table = twiddles[inverse ? 1 : 0];
+        for (int length = 2; length <= frameLength; length <<= 1)
+        {
+            const double angle = (inverse ? 2.0 : -2.0) * juce::MathConstants<double>::pi / length;
+            const auto stepRe = static_cast<float> (std::cos (angle));
+            const auto stepIm = static_cast<float> (std::sin (angle));
+            float wRe = 1.0f, wIm = 0.0f;
+            for (int j = 0; j < length / 2; ++j)
+            {
+                table.re[static_cast<size_t> (length / 2 - 1 + j)] = wRe;
+                table.im[static_cast<size_t> (length / 2 - 1 + j)] = wIm;
+                const float nextRe = wRe * stepRe - wIm * stepIm;
+                wIm = wRe * stepIm + wIm * stepRe;
+                wRe = nextRe;
+            }
+        }
     }
 
     updateBands();
@@ -175,38 +229,70 @@ void DeClicker::updateThresholds() noexcept
 void DeClicker::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numProcessed = std::min (buffer.getNumChannels(), static_cast<int> (channels.size()));
+    const int numSamples = buffer.getNumSamples();
 
     for (int c = 0; c < numProcessed; ++c)
     {
         auto& channel = channels[static_cast<size_t> (c)];
         float* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = processSample (channel, samples[i], c == 0);
+
+        for (int i = 0; i < numSamples;)
+        {
+            const int runLength = std::min (numSamples - i, DeClickChannel::hopLength - channel.fifoCount);
+            processRun (channel, samples + i, runLength);
+            i += runLength;
+
+            if (channel.fifoCount == DeClickChannel::hopLength)
+            {
+                channel.fifoCount = 0;
+                processFrame (channel, c == 0);
+            }
+        }
     }
 }
 
-float DeClicker::processSample (DeClickChannel& channel, float x, bool countClicks) noexcept
+// Samples of one hop, ahead of the hop's frame. The sample that completes the
+// hop so takes its wet value before the frame's overlap-add, not after it;
+// the value is the same, since the wet read always lies just in front of the
+// part of the ring that an overlap-add touches.
+void DeClicker::processRun (DeClickChannel& channel, float* samples, int count) noexcept
 {
-    channel.dryRing[static_cast<size_t> (channel.dryWrite)] = x;
-    channel.dryWrite = (channel.dryWrite + 1) & DeClickChannel::ringMask;
-    const float dry = channel.dryRing[static_cast<size_t> (channel.dryRead)];
-    channel.dryRead = (channel.dryRead + 1) & DeClickChannel::ringMask;
+    constexpr int mask = DeClickChannel::ringMask;
+    const float target = enabled ? 1.0f : 0.0f;
+    const bool listening = listenDelta && enabled;
+    float* dryRing = channel.dryRing.data();
+    float* olaRing = channel.olaRing.data();
+    int dryWrite = channel.dryWrite, dryRead = channel.dryRead, wetRead = channel.wetRead;
+    float mix = channel.enableMix;
 
-    channel.fifo[static_cast<size_t> (channel.fifoCount)] = x;
-    if (++channel.fifoCount == DeClickChannel::hopLength)
+    // In single precision the crossfade comes to rest one step short of its
+    // target (or at it, when it never left); from then on it is a constant.
+    const bool mixSettled = mix + (target - mix) * mixCoefficient == mix;
+
+    for (int i = 0; i < count; ++i)
     {
-        channel.fifoCount = 0;
-        processFrame (channel, countClicks);
+        const float x = samples[i];
+        dryRing[dryWrite] = x;
+        dryWrite = (dryWrite + 1) & mask;
+        const float dry = dryRing[dryRead];
+        dryRead = (dryRead + 1) & mask;
+        channel.fifo[static_cast<size_t> (channel.fifoCount + i)] = x;
+
+        const float wet = olaRing[wetRead];
+        olaRing[wetRead] = 0.0f;
+        wetRead = (wetRead + 1) & mask;
+
+        if (! mixSettled)
+            mix += (target - mix) * mixCoefficient;
+        const float out = dry + (wet - dry) * mix;
+        samples[i] = listening ? (dry - out) * listenGain : out;
     }
 
-    const float wet = channel.olaRing[static_cast<size_t> (channel.wetRead)];
-    channel.olaRing[static_cast<size_t> (channel.wetRead)] = 0.0f;
-    channel.wetRead = (channel.wetRead + 1) & DeClickChannel::ringMask;
-
-    channel.enableMix += ((enabled ? 1.0f : 0.0f) - channel.enableMix) * mixCoefficient;
-    const float out = dry + (wet - dry) * channel.enableMix;
-
-    return listenDelta && enabled ? (dry - out) * listenGain : out;
+    channel.dryWrite = dryWrite;
+    channel.dryRead = dryRead;
+    channel.wetRead = wetRead;
+    channel.fifoCount += count;
+    channel.enableMix = mix;
 }
 
 void DeClicker::processFrame (DeClickChannel& channel, bool countClicks) noexcept
@@ -238,20 +324,16 @@ void DeClicker::processFrame (DeClickChannel& channel, bool countClicks) noexcep
 
 void DeClicker::analyse (DeClickChannel& channel) noexcept
 {
-    for (size_t i = 0; i < frameLength; ++i)
-    {
-        fftRe[i] = window[i] * channel.frame[i];
-        fftIm[i] = 0.0f;
-    }
+    loadFrame (channel);
     transform (fftRe.data(), fftIm.data(), false);
 
     auto& slot = channel.slots[static_cast<size_t> (channel.slotIndex)];
-    for (size_t k = 0; k < numBins; ++k)
-    {
-        slot.re[k] = fftRe[k];
-        slot.im[k] = fftIm[k];
+    std::copy_n (fftRe.begin(), numBins, slot.re.begin());
+    std::copy_n (fftIm.begin(), numBins, slot.im.begin());
+
+    // Magnitudes are only ever read inside the bands, so only those are kept.
+    for (size_t k = static_cast<size_t> (bandStart[0]); k <= static_cast<size_t> (bandEnd[numBands - 1]); ++k)
         slot.mag[k] = std::sqrt (fftRe[k] * fftRe[k] + fftIm[k] * fftIm[k]);
-    }
 
     for (size_t b = 0; b < numBands; ++b)
     {
@@ -317,86 +399,106 @@ bool DeClicker::findRepairGains (const DeClickChannel& channel, std::array<float
 
 void DeClicker::resynthesise (DeClickChannel& channel, const Spectrum& centre, const std::array<float, numBins>* gains) noexcept
 {
-    std::array<float, numBins> re = centre.re;
-    std::array<float, numBins> im = centre.im;
-
-    if (gains != nullptr)
+    if (gains == nullptr)
     {
+        loadSpectrum (centre.re, centre.im);
+    }
+    else
+    {
+        std::array<float, numBins> re = centre.re;
+        std::array<float, numBins> im = centre.im;
+        const auto& g = *gains;
         const int last = bandEnd[numBands - 1];
         for (int k = focusBin; k <= last; ++k)
         {
-            const auto& g = *gains;
             const float smoothed = smoothSide * g[static_cast<size_t> (std::max (k - 1, focusBin))]
                                    + smoothCentre * g[static_cast<size_t> (k)]
                                    + smoothSide * g[static_cast<size_t> (std::min (k + 1, last))];
             re[static_cast<size_t> (k)] *= smoothed;
             im[static_cast<size_t> (k)] *= smoothed;
         }
+        loadSpectrum (re, im);
     }
-
-    constexpr size_t nyquist = frameLength / 2;
-    fftRe[0] = re[0];
-    fftIm[0] = 0.0f;
-    for (size_t k = 1; k < nyquist; ++k)
-    {
-        fftRe[k] = fftRe[frameLength - k] = re[k];
-        fftIm[k] = im[k];
-        fftIm[frameLength - k] = -im[k];
-    }
-    fftRe[nyquist] = re[nyquist];
-    fftIm[nyquist] = 0.0f;
     transform (fftRe.data(), fftIm.data(), true);
 
-    for (int i = 0; i < frameLength; ++i)
-        channel.olaRing[static_cast<size_t> ((channel.olaWrite + i) & DeClickChannel::ringMask)]
-            += window[static_cast<size_t> (i)] * fftRe[static_cast<size_t> (i)] * olaGain;
+    // Frame starts are whole hops into the ring, so the frame wraps at most once.
+    const auto start = static_cast<size_t> (channel.olaWrite);
+    const size_t beforeWrap = std::min (static_cast<size_t> (frameLength), channel.olaRing.size() - start);
+    float* ring = channel.olaRing.data();
+    for (size_t i = 0; i < beforeWrap; ++i)
+        ring[start + i] += synthesisWindow[i] * fftRe[i];
+    for (size_t i = beforeWrap; i < frameLength; ++i)
+        ring[i - beforeWrap] += synthesisWindow[i] * fftRe[i];
     channel.olaWrite = (channel.olaWrite + DeClickChannel::hopLength) & DeClickChannel::ringMask;
+}
+
+// The windowed frame goes straight to its bit-reversed place: inputs i and
+// i + 64 land side by side there and meet in a length-2 butterfly, which is
+// made on the way in.
+void DeClicker::loadFrame (const DeClickChannel& channel) noexcept
+{
+    constexpr size_t half = frameLength / 2;
+    const auto& first = twiddles[0];
+
+    for (size_t i = 0; i < half; ++i)
+    {
+        float aRe = window[i] * channel.frame[i], aIm = 0.0f;
+        float bRe = window[i + half] * channel.frame[i + half], bIm = 0.0f;
+        butterfly (aRe, aIm, bRe, bIm, first.re[0], first.im[0]);
+
+        const auto at = static_cast<size_t> (bitReverse[i]);
+        fftRe[at] = aRe;
+        fftIm[at] = aIm;
+        fftRe[at + 1] = bRe;
+        fftIm[at + 1] = bIm;
+    }
+}
+
+// The same for the full spectrum: bins 0 and 64 are real, and bin n above 64
+// is bin 128 - n conjugated.
+void DeClicker::loadSpectrum (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept
+{
+    constexpr size_t half = frameLength / 2;
+    const auto& first = twiddles[1];
+
+    for (size_t i = 0; i < half; ++i)
+    {
+        float aRe = re[i], aIm = i == 0 ? 0.0f : im[i];
+        float bRe = re[half - i], bIm = i == 0 ? 0.0f : -im[half - i];
+        butterfly (aRe, aIm, bRe, bIm, first.re[0], first.im[0]);
+
+        const auto at = static_cast<size_t> (bitReverse[i]);
+        fftRe[at] = aRe;
+        fftIm[at] = aIm;
+        fftRe[at + 1] = bRe;
+        fftIm[at + 1] = bIm;
+    }
 }
 
 void DeClicker::transform (float* re, float* im, bool inverse) const noexcept
 {
-    for (int i = 0; i < frameLength; ++i)
+    const auto& table = twiddles[inverse ? 1 : 0];
+    const float* wRe = table.re.data();
+    const float* wIm = table.im.data();
+
+    butterflyStage<2> (re, im, wRe + 1, wIm + 1);
+    butterflyStage<4> (re, im, wRe + 3, wIm + 3);
+    butterflyStage<8> (re, im, wRe + 7, wIm + 7);
+    butterflyStage<16> (re, im, wRe + 15, wIm + 15);
+    butterflyStage<32> (re, im, wRe + 31, wIm + 31);
+
+    if (! inverse)
     {
-        const int j = bitReverse[static_cast<size_t> (i)];
-        if (i < j)
-        {
-            std::swap (re[i], re[j]);
-            std::swap (im[i], im[j]);
-        }
+        butterflyStage<64> (re, im, wRe + 63, wIm + 63);
+        return;
     }
 
-    for (int length = 2; length <= frameLength; length <<= 1)
+    // The resynthesised frame is real: the last stage only needs its real half.
+    constexpr int half = frameLength / 2;
+    for (int j = 0; j < half; ++j)
     {
-        const double angle = (inverse ? 2.0 : -2.0) * juce::MathConstants<double>::pi / length;
-        const auto stepRe = static_cast<float> (std::cos (angle));
-        const auto stepIm = static_cast<float> (std::sin (angle));
-        const int half = length / 2;
-
-        for (int start = 0; start < frameLength; start += length)
-        {
-            float wRe = 1.0f, wIm = 0.0f;
-            for (int j = 0; j < half; ++j)
-            {
-                const int a = start + j;
-                const int b = a + half;
-                const float tRe = wRe * re[b] - wIm * im[b];
-                const float tIm = wRe * im[b] + wIm * re[b];
-                re[b] = re[a] - tRe;
-                im[b] = im[a] - tIm;
-                re[a] += tRe;
-                im[a] += tIm;
-
-                const float nextRe = wRe * stepRe - wIm * stepIm;
-                wIm = wRe * stepIm + wIm * stepRe;
-                wRe = nextRe;
-            }
-        }
+        const float tRe = wRe[half - 1 + j] * re[j + half] - wIm[half - 1 + j] * im[j + half];
+        re[j + half] = re[j] - tRe;
+        re[j] += tRe;
     }
-
-    if (inverse)
-        for (int i = 0; i < frameLength; ++i)
-        {
-            re[i] *= 1.0f / frameLength;
-            im[i] *= 1.0f / frameLength;
-        }
 }

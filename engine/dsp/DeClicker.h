@@ -54,11 +54,19 @@ private:
 
     void updateBands() noexcept;
     void updateThresholds() noexcept;
-    float processSample (DeClickChannel& channel, float x, bool countClicks) noexcept;
+    void processRun (DeClickChannel& channel, float* samples, int count) noexcept;
     void processFrame (DeClickChannel& channel, bool countClicks) noexcept;
     void analyse (DeClickChannel& channel) noexcept;
     bool findRepairGains (const DeClickChannel& channel, std::array<float, numBins>& gains) const noexcept;
     void resynthesise (DeClickChannel& channel, const Spectrum& centre, const std::array<float, numBins>* gains) noexcept;
+
+    // The 128-point FFT in three steps: a loader puts the windowed frame, or
+    // the conjugate-symmetric spectrum of bins 0..64, into fftRe and fftIm in
+    // bit-reversed order through the length-2 butterflies; transform makes
+    // the butterflies of lengths 4 to 128 in place. The inverse computes only
+    // its real output and leaves the 1/128 to synthesisWindow.
+    void loadFrame (const DeClickChannel& channel) noexcept;
+    void loadSpectrum (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept;
     void transform (float* re, float* im, bool inverse) const noexcept;
 
     double sampleRate = 48000.0;
@@ -83,6 +91,22 @@ private:
 
     std::array<float, frameLength> window {};
     std::array<int, frameLength> bitReverse {};
+
+    // The twiddle factors of every butterfly, those of length L at
+    // L / 2 - 1 .. L - 2, as the stage's step advanced by complex
+    // multiplication in single precision gives them; forward and inverse.
+    struct Twiddles
+    {
+        std::array<float, frameLength - 1> re {};
+        std::array<float, frameLength - 1> im {};
+    };
+    std::array<Twiddles, 2> twiddles {};
+
+    // The window with the overlap-add gain and the inverse's 1/128 folded in:
+    // both are powers of two, so the products round exactly as when applied
+    // one after the other.
+    std::array<float, frameLength> synthesisWindow {};
+
     std::vector<DeClickChannel> channels;
     std::array<float, frameLength> fftRe {};
     std::array<float, frameLength> fftIm {};
