@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-// The click counter and flag as the chain publishes them.
+// The de-click stage inside the chain: its delay in the reported latency, and
+// the click counter and flag as the chain publishes them.
 namespace
 {
     constexpr int blockSize = 256;
@@ -30,7 +31,7 @@ namespace
     }
 }
 
-TEST (DeClickReadings, CountAndFlagFollowTheRepairedClicks)
+TEST (DeClickChain, CountAndFlagFollowTheRepairedClicks)
 {
     testing_support::ProcessorHarness harness (2);
 
@@ -49,7 +50,7 @@ TEST (DeClickReadings, CountAndFlagFollowTheRepairedClicks)
 }
 
 // The master switch holds the flag back but never the count.
-TEST (DeClickReadings, MasterOffHoldsTheFlagUntilItIsOnAgain)
+TEST (DeClickChain, MasterOffHoldsTheFlagUntilItIsOnAgain)
 {
     testing_support::ProcessorHarness harness (1);
     harness.setParameter (ParamIds::masterActive, 0.0f);
@@ -64,7 +65,7 @@ TEST (DeClickReadings, MasterOffHoldsTheFlagUntilItIsOnAgain)
     EXPECT_EQ (publishedCount (harness), 2);
 }
 
-TEST (DeClickReadings, OnlyAProcessorResetClearsTheCount)
+TEST (DeClickChain, OnlyAProcessorResetClearsTheCount)
 {
     testing_support::ProcessorHarness harness (2);
     harness.playHead.answers = true;
@@ -79,4 +80,41 @@ TEST (DeClickReadings, OnlyAProcessorResetClearsTheCount)
     harness.processor.reset();
     harness.runMono (noiseWithClicks (0), blockSize);
     EXPECT_EQ (publishedCount (harness), 0);
+}
+
+// With every other stage off the chain is the de-clicker plus delay lines:
+// on or off, and with the master on or off, the output is the input delayed
+// by exactly the reported latency.
+TEST (DeClickChain, ReportedLatencyIsTheDelayOfTheWholeChain)
+{
+    testing_support::ProcessorHarness harness (2);
+    for (const char* id : { ParamIds::denoiseOn, ParamIds::eqOn, ParamIds::levelAuto, ParamIds::gateOn,
+                            ParamIds::deessOn, ParamIds::outputOn, ParamIds::monoCheck })
+        harness.setParameter (id, 0.0f);
+
+    const int latency = harness.processor.getLatencySamples();
+    EXPECT_GE (latency, 352);
+
+    constexpr int second = 48000;
+    auto input = testing_support::sine (210.0, 48000.0, 3 * second, 0.25f);
+    const auto noise = testing_support::whiteNoise (3 * second, 0.003f, 2);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] += noise[i];
+
+    std::vector<float> output;
+    for (const auto& [declickOn, masterOn] : { std::pair { true, true }, std::pair { false, true },
+                                               std::pair { true, false }, std::pair { true, true } })
+    {
+        harness.setParameter (ParamIds::declickOn, declickOn ? 1.0f : 0.0f);
+        harness.setParameter (ParamIds::masterActive, masterOn ? 1.0f : 0.0f);
+        const auto quarter = std::vector<float> (input.begin() + static_cast<long> (output.size()),
+                                                 input.begin() + static_cast<long> (output.size() + input.size() / 4));
+        const auto out = harness.runMono (quarter, 480).front();
+        output.insert (output.end(), out.begin(), out.end());
+    }
+
+    float largestError = 0.0f;
+    for (size_t i = static_cast<size_t> (second / 2); i < output.size(); ++i)
+        largestError = std::max (largestError, std::abs (output[i] - input[i - static_cast<size_t> (latency)]));
+    EXPECT_LT (largestError, 1.0e-4f);
 }
