@@ -9,7 +9,10 @@ using testing_support::ProcessorHarness;
 
 namespace
 {
-    // Every stage's own switch: with all of them off the chain only delays.
+    // Every stage's own switch: with all of them off the chain only delays,
+    // apart from the rounding of the de-clicker's resynthesis while it fades
+    // to its dry line after the preparation.
+    constexpr float stagesOffTolerance = 1.0e-6f;
     const char* const stageSwitches[] = { "declickOn", "denoiseOn", "eqOn", "auto", "gateOn", "deessOn", "outputOn", "monoCheck" };
 
     void switchStagesOff (ProcessorHarness& harness)
@@ -113,8 +116,8 @@ TEST (ProcessorFrame, BlockSizesAndRatesAllGiveTheSameDelayedPassThrough)
             const int latency = harness.processor.getLatencySamples();
             const auto out = harness.runMono (input, blockSize);
             SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << blockSize);
-            expectDelayedBy (out[0], input, latency);
-            expectDelayedBy (out[1], input, latency);
+            expectDelayedBy (out[0], input, latency, stagesOffTolerance);
+            expectDelayedBy (out[1], input, latency, stagesOffTolerance);
         }
     }
 }
@@ -127,7 +130,7 @@ TEST (ProcessorFrame, BlocksLongerThanAnnouncedComeOutRight)
     switchStagesOff (harness);
     harness.prepare (48000.0, 512);
     const auto out = harness.runMono (input, 65536);
-    expectDelayedBy (out[0], input, harness.processor.getLatencySamples());
+    expectDelayedBy (out[0], input, harness.processor.getLatencySamples(), stagesOffTolerance);
 }
 
 TEST (ProcessorFrame, BlockBeforePreparationPassesThroughUnchanged)
