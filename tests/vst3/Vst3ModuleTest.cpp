@@ -1,3 +1,5 @@
+#include "tests/support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,7 +30,10 @@ namespace
         { "Output Trim", "0.0 dB" }, { "Mono Check", "Off" },
     };
 
-    // Every stage's own switch: with all of them off the chain only delays.
+    // Every stage's own switch: with all of them off the chain only delays,
+    // apart from the rounding of the de-clicker's resynthesis while it fades
+    // to its dry line after the preparation.
+    constexpr float stagesOffTolerance = 1.0e-6f;
     const char* const stageSwitches[] = { "De-Click", "Denoise", "Tone EQ", "Level Active",
                                           "Pause Cleanup", "De-Ess", "Output Limiter", "Mono Check" };
 
@@ -67,10 +72,15 @@ namespace
                 parameter->setValueNotifyingHost (normalised);
         }
 
+        // The module sets its latency when it is activated, after the host has
+        // asked for it, and tells the host from its own message thread; the
+        // host hears of it through its message loop.
         static void prepareStereo (juce::AudioPluginInstance& instance, double rate, int blockSize)
         {
             instance.setRateAndBufferSizeDetails (rate, blockSize);
             instance.prepareToPlay (rate, blockSize);
+            for (int waited = 0; waited < 2000 && instance.getLatencySamples() == 0; waited += 10)
+                testing_support::pumpMessages (10);
         }
 
         // Runs a stereo signal through in blocks and returns the left output.
@@ -176,7 +186,7 @@ TEST_F (Vst3Module, AudioComesOutDelayedByTheReportedLatency)
     EXPECT_GE (latency, 0);
     const auto left = noise (48000, 1);
     const auto right = noise (48000, 2);
-    expectDelayedBy (render (*instance, left, right, 512), left, latency);
+    expectDelayedBy (render (*instance, left, right, 512), left, latency, stagesOffTolerance);
 }
 
 TEST_F (Vst3Module, MasterOffFadesToTheDelayedDryInput)
