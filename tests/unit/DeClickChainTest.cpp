@@ -20,14 +20,15 @@ namespace
         return signal;
     }
 
-    int publishedCount (const testing_support::ProcessorHarness& harness)
+    int publishedCount (testing_support::ProcessorHarness& harness)
     {
         return harness.processor.meterReadings.clickCount.load();
     }
 
+    // As the editor takes it: read and cleared.
     bool takePublishedFlag (testing_support::ProcessorHarness& harness)
     {
-        return harness.processor.meterReadings.clickFlag.exchange (false);
+        return harness.processor.readMeterReadings().clickFlag;
     }
 }
 
@@ -88,9 +89,8 @@ TEST (DeClickChain, OnlyAProcessorResetClearsTheCount)
 TEST (DeClickChain, ReportedLatencyIsTheDelayOfTheWholeChain)
 {
     testing_support::ProcessorHarness harness (2);
-    for (const char* id : { ParamIds::denoiseOn, ParamIds::eqOn, ParamIds::levelAuto, ParamIds::gateOn,
-                            ParamIds::deessOn, ParamIds::outputOn, ParamIds::monoCheck })
-        harness.setParameter (id, 0.0f);
+    harness.switchStagesOff();
+    harness.prepare (48000.0, 512);
 
     const int latency = harness.processor.getLatencySamples();
     EXPECT_GE (latency, 352);

@@ -127,17 +127,18 @@ namespace
 
     ChainRun runChain (const Signal& input, bool deClickOn)
     {
-        testing_support::ProcessorHarness harness (1, rate, 32);
+        testing_support::ProcessorHarness harness (1, rate, 512);
         harness.setParameter (ParamIds::declickOn, deClickOn ? 1.0f : 0.0f);
 
         ChainRun result;
         result.latency = harness.processor.getLatencySamples();
+        constexpr int blockSize = 32;
         int published = 0;
-        result.output = harness.runMono (input, 32, [&] (int samplesDone)
+        result.output = harness.runMono (input, blockSize, [&] (int blockIndex)
         {
-            const int count = harness.processor.meterReadings.clickCount.load();
+            const int count = harness.processor.readMeterReadings().clickCount;
             if (count != published)
-                result.countedAt.push_back (samplesDone);
+                result.countedAt.push_back ((blockIndex + 1) * blockSize);
             published = count;
         }).front();
         return result;

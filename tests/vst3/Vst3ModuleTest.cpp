@@ -1,10 +1,13 @@
-#include "tests/support/TestHelpers.h"
-
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <random>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -72,15 +75,22 @@ namespace
                 parameter->setValueNotifyingHost (normalised);
         }
 
-        // The module sets its latency when it is activated, after the host has
-        // asked for it, and tells the host from its own message thread; the
-        // host hears of it through its message loop.
         static void prepareStereo (juce::AudioPluginInstance& instance, double rate, int blockSize)
         {
             instance.setRateAndBufferSizeDetails (rate, blockSize);
             instance.prepareToPlay (rate, blockSize);
-            for (int waited = 0; waited < 2000 && instance.getLatencySamples() == 0; waited += 10)
-                testing_support::pumpMessages (10);
+            waitForLatencyReport (instance);
+        }
+
+        // The module reports the latency its activation computed through the
+        // host's run loop, as a restart request: run the loop until it arrives
+        // (a module without latency simply waits out the time limit).
+        static void waitForLatencyReport (juce::AudioPluginInstance& instance)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 2000;
+            while (instance.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < end)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
         }
 
         // Runs a stereo signal through in blocks and returns the left output.
