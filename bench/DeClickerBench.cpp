@@ -1,3 +1,4 @@
+#include "bench/BlockLoop.h"
 #include "engine/dsp/DeClicker.h"
 
 #include <benchmark/benchmark.h>
@@ -40,19 +41,8 @@ namespace
         deClicker.prepare (benchRate, 2);
         deClicker.setEnabled (state.range (1) != 0);
 
-        const auto& source = oneSecondWithClicks();
-        juce::AudioBuffer<float> block (2, blockSize);
-
-        for (auto _ : state)
-        {
-            for (int start = 0; start + blockSize <= benchRate; start += blockSize)
-            {
-                for (int channel = 0; channel < 2; ++channel)
-                    block.copyFrom (channel, 0, source, channel, start, blockSize);
-                deClicker.process (block);
-            }
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
+        processSourceInBlocks (state, oneSecondWithClicks(), blockSize,
+                               [&deClicker] (juce::AudioBuffer<float>& block) { deClicker.process (block); });
 
         const double hopsPerSecond = 2.0 * benchRate / DeClickChannel::hopLength;
         state.counters["perHop"] = benchmark::Counter (hopsPerSecond, benchmark::Counter::kIsIterationInvariantRate
