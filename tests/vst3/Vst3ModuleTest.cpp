@@ -227,9 +227,11 @@ TEST_F (Vst3Module, HostBypassKeepsTheReportedLatency)
     const auto left = noise (24000, 4);
     const auto out = render (*instance, left, left, 512);
 
-    // The bypass value reaches the plug-in with the first block.
-    const std::vector<float> settled (out.begin() + 512, out.end());
-    const std::vector<float> dry (left.begin() + 512 - latency, left.end() - latency);
+    // The bypass value reaches the plug-in with the first block; compared from
+    // where both the bypass and the delayed input have arrived.
+    const int from = std::max (512, latency);
+    const std::vector<float> settled (out.begin() + from, out.end());
+    const std::vector<float> dry (left.begin() + from - latency, left.end() - latency);
     expectDelayedBy (settled, dry, 0);
 }
 
