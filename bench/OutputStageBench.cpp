@@ -1,4 +1,5 @@
-#include "bench/BenchBlocks.h"
+#include "bench/BenchSignals.h"
+#include "bench/BlockLoop.h"
 #include "engine/TamsioProcessor.h"
 #include "engine/dsp/OutputClipper.h"
 #include "engine/dsp/OutputLimiter.h"
@@ -15,7 +16,7 @@ namespace
     // so the limiter works most of the time.
     juce::AudioBuffer<float> loudSpeechLike (int rate)
     {
-        return bench_support::shapedNoise (rate, 9, [rate] (int i)
+        return bench_signals::shapedNoise (rate, 9, [rate] (int i)
         {
             const double syllable = std::sin (juce::MathConstants<double>::pi * 4.0 * i / rate);
             return 1.3f * static_cast<float> (syllable * syllable);
@@ -27,12 +28,13 @@ namespace
     void outputStagePerSecond (benchmark::State& state)
     {
         const int rate = static_cast<int> (state.range (0));
+        juce::ScopedNoDenormals noDenormals;
         OutputLimiter limiter;
         limiter.prepare (rate, 2);
         OutputClipper clipper;
         clipper.prepare (rate);
 
-        bench_support::runInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block)
+        processSourceInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block)
         {
             TamsioProcessor::applyOutputTrim (block, true, 2.0f);
             limiter.setCeilingDb (-1.0f);
@@ -47,16 +49,18 @@ namespace
     void outputLimiterPerSecond (benchmark::State& state)
     {
         const int rate = static_cast<int> (state.range (0));
+        juce::ScopedNoDenormals noDenormals;
         OutputLimiter limiter;
         limiter.prepare (rate, 2);
-        bench_support::runInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
+        processSourceInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
     }
 
     void fullScanLimiterPerSecond (benchmark::State& state)
     {
         const int rate = static_cast<int> (state.range (0));
+        juce::ScopedNoDenormals noDenormals;
         testing_support::ReferenceOutputLimiter limiter (rate, 2, 0, -1.0f);
-        bench_support::runInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block)
+        processSourceInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block)
         {
             for (int i = 0; i < block.getNumSamples(); ++i)
             {

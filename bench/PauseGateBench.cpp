@@ -1,4 +1,5 @@
-#include "bench/BenchBlocks.h"
+#include "bench/BenchSignals.h"
+#include "bench/BlockLoop.h"
 #include "engine/dsp/PauseGate.h"
 
 namespace
@@ -9,11 +10,12 @@ namespace
     void pauseGatePerSecond (benchmark::State& state)
     {
         const int rate = static_cast<int> (state.range (0));
+        juce::ScopedNoDenormals noDenormals;
         PauseGate gate;
         gate.setThresholdDb (-42.0f);
         gate.prepare (rate, 2);
-        const auto source = bench_support::shapedNoise (rate, 4, [rate] (int i) { return i < rate / 2 ? 0.1f : 0.0005f; });
-        bench_support::runInBlocks (state, source, 512, [&gate] (juce::AudioBuffer<float>& block) { gate.process (block); });
+        const auto source = bench_signals::shapedNoise (rate, 4, [rate] (int i) { return i < rate / 2 ? 0.1f : 0.0005f; });
+        processSourceInBlocks (state, source, 512, [&gate] (juce::AudioBuffer<float>& block) { gate.process (block); });
     }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "tests/support/MessagePump.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace testing_support
 {
+    // Runs the message loop for about this long (async updates, timers).
+    void pumpMessages (int milliseconds);
+
     // Mono recording of spoken words shipped by alsa-utils (48 kHz), scaled to
     // floats in -1..1; empty when the file is missing.
     std::vector<float> loadPackagedSpeech (const char* fileName = "Front_Center.wav");

@@ -117,15 +117,16 @@ TEST (OutputStage, SwitchedOffLoudMaterialIsOnlyDelayed)
 {
     const auto speech = loudSpeech();
     ProcessorHarness harness (2);
-    for (const auto* id : { "declickOn", "denoiseOn", "eqOn", "auto", "gateOn", "deessOn", "outputOn" })
-        harness.setParameter (id, 0.0f);
+    harness.switchStagesOff();
     harness.setParameter ("monoCheck", 1.0f); // needs the output stage on
     harness.prepare (48000.0, 512);
 
+    // Exact but for the rounding of the de-clicker's resynthesis while it
+    // fades to its dry line after the preparation.
     const auto out = harness.runMono (speech, 512);
     const auto latency = static_cast<size_t> (harness.processor.getLatencySamples());
     for (size_t i = latency; i < speech.size(); ++i)
-        ASSERT_EQ (out[0][i], speech[i - latency]) << i;
+        ASSERT_NEAR (out[0][i], speech[i - latency], 1.0e-6f) << i;
     EXPECT_EQ (harness.processor.meterReadings.limiterGrDb.load(), 0.0f);
     EXPECT_EQ (harness.processor.meterReadings.pauseGrDb.load(), 0.0f);
 }
@@ -138,6 +139,7 @@ TEST (OutputStage, ReadingsShowTheLimiterAndTheGateOnlyWhileActive)
     for (const auto& c : { Case { true, true, true }, Case { false, true, false }, Case { true, false, false } })
     {
         ProcessorHarness harness (2);
+        harness.setParameter ("auto", 0.0f); // the leveler would pull the loud part down first
         harness.setParameter ("masterActive", c.masterOn ? 1.0f : 0.0f);
         harness.setParameter ("outputOn", c.stageOn ? 1.0f : 0.0f);
         harness.setParameter ("gateOn", c.stageOn ? 1.0f : 0.0f);

@@ -1,10 +1,13 @@
-#include "tests/support/MessagePump.h"
-
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <random>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -30,7 +33,10 @@ namespace
         { "Output Trim", "0.0 dB" }, { "Mono Check", "Off" },
     };
 
-    // Every stage's own switch: with all of them off the chain only delays.
+    // Every stage's own switch: with all of them off the chain only delays,
+    // apart from the rounding of the de-clicker's resynthesis while it fades
+    // to its dry line after the preparation.
+    constexpr float stagesOffTolerance = 1.0e-6f;
     const char* const stageSwitches[] = { "De-Click", "Denoise", "Tone EQ", "Level Active",
                                           "Pause Cleanup", "De-Ess", "Output Limiter", "Mono Check" };
 
@@ -69,13 +75,22 @@ namespace
                 parameter->setValueNotifyingHost (normalised);
         }
 
-        // The plug-in reports its latency while it prepares; the host learns it
-        // from the component restart that follows on the message thread.
         static void prepareStereo (juce::AudioPluginInstance& instance, double rate, int blockSize)
         {
             instance.setRateAndBufferSizeDetails (rate, blockSize);
             instance.prepareToPlay (rate, blockSize);
-            testing_support::pumpMessages (20);
+            waitForLatencyReport (instance);
+        }
+
+        // The module reports the latency its activation computed through the
+        // host's run loop, as a restart request: run the loop until it arrives
+        // (a module without latency simply waits out the time limit).
+        static void waitForLatencyReport (juce::AudioPluginInstance& instance)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 2000;
+            while (instance.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < end)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
         }
 
         // Runs a stereo signal through in blocks and returns the left output.
@@ -181,7 +196,7 @@ TEST_F (Vst3Module, AudioComesOutDelayedByTheReportedLatency)
     EXPECT_GE (latency, 0);
     const auto left = noise (48000, 1);
     const auto right = noise (48000, 2);
-    expectDelayedBy (render (*instance, left, right, 512), left, latency);
+    expectDelayedBy (render (*instance, left, right, 512), left, latency, stagesOffTolerance);
 }
 
 TEST_F (Vst3Module, MasterOffFadesToTheDelayedDryInput)
@@ -212,9 +227,11 @@ TEST_F (Vst3Module, HostBypassKeepsTheReportedLatency)
     const auto left = noise (24000, 4);
     const auto out = render (*instance, left, left, 512);
 
-    // The bypass value reaches the plug-in with the first block.
-    const std::vector<float> settled (out.begin() + 512, out.end());
-    const std::vector<float> dry (left.begin() + 512 - latency, left.end() - latency);
+    // The bypass value reaches the plug-in with the first block; compared from
+    // where both the bypass and the delayed input have arrived.
+    const int from = std::max (512, latency);
+    const std::vector<float> settled (out.begin() + from, out.end());
+    const std::vector<float> dry (left.begin() + from - latency, left.end() - latency);
     expectDelayedBy (settled, dry, 0);
 }
 
