@@ -41,7 +41,7 @@ namespace
     }
 }
 
-TEST (PauseGate, LookaheadAndHoldFollowTheRate)
+TEST (PauseGate, LookaheadIsFourMilliseconds)
 {
     struct Case { double rate; int lookahead; };
     for (const auto& c : { Case { 44100.0, 176 }, Case { 48000.0, 192 }, Case { 96000.0, 384 }, Case { 8001.0, 32 } })
