@@ -64,4 +64,69 @@ namespace testing_support
     {
         return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize);
     }
+
+    HostStateChangeCounter::HostStateChangeCounter (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    HostStateChangeCounter::~HostStateChangeCounter()
+    {
+        processor.removeListener (this);
+    }
+
+    void HostStateChangeCounter::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    float parameterValue (TamsioProcessor& processor, const char* id)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    juce::StringArray parameterIds (TamsioProcessor& processor)
+    {
+        juce::StringArray ids;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ids.add (ranged->getParameterID());
+        return ids;
+    }
+
+    std::vector<float> allParameterValues (TamsioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
+        return values;
+    }
+
+    void moveEveryParameterOffDefault (TamsioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const float defaultValue = parameter->getDefaultValue();
+            parameter->setValueNotifyingHost (parameter->isBoolean() ? 1.0f - defaultValue
+                                                                     : (defaultValue < 0.5f ? 0.93f : 0.07f));
+        }
+    }
+
+    juce::MemoryBlock stateOf (TamsioProcessor& processor)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+
+    void removeProductFolder()
+    {
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("Tamsio")
+            .deleteRecursively();
+    }
 }
