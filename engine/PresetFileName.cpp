@@ -34,8 +34,9 @@ namespace
 
 juce::String PresetFileName::fromTypedName (const juce::String& typedName)
 {
+    const auto trimmed = typedName.trim();
     juce::String name;
-    for (auto p = typedName.trim().getCharPointer(); ! p.isEmpty();)
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         name += isRejectedCharacter (c) ? juce::juce_wchar ('_') : c;
