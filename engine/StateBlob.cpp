@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -78,6 +79,22 @@ namespace
         return false;
     }
 
+    // The parser keeps a repeated attribute and the value tree then reads the
+    // first copy but writes back the last, so such a blob (which no
+    // conforming XML parser accepts) would not restore as it was saved.
+    bool hasRepeatedAttribute (const juce::XmlElement& element)
+    {
+        std::set<juce::String> names;
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! names.insert (element.getAttributeName (i)).second)
+                return true;
+
+        for (const auto* child : element.getChildIterator())
+            if (hasRepeatedAttribute (*child))
+                return true;
+        return false;
+    }
+
     bool hasDocumentTypeDefinition (const char* text, const char* end) noexcept
     {
         static constexpr char doctype[] = "<!DOCTYPE";
@@ -109,5 +126,8 @@ std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInB
         || nestsDeeperThan (text, end, maximumNesting))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, textBytes));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, textBytes));
+    if (xml == nullptr || hasRepeatedAttribute (*xml))
+        return {};
+    return xml;
 }

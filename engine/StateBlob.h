@@ -12,9 +12,9 @@ struct StateBlob
 {
     // The XML held by a blob, or nullptr when the bytes are not one. Reads only
     // within the given bytes and refuses text that JUCE's parser cannot take
-    // safely: invalid UTF-8, a document type definition (its entities expand
-    // recursively) and elements nested deeper than any state (the parser
-    // recurses once per level).
+    // safely or faithfully: invalid UTF-8, a document type definition (its
+    // entities expand recursively), elements nested deeper than any state (the
+    // parser recurses once per level) and repeated attributes.
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
     static constexpr juce::uint32 magicNumber = 0x21324356;

@@ -56,10 +56,16 @@ namespace
         const juce::Identifier value { "value" };
     }
 
+    // The per-user folder of the settings and presets, shared by both modules.
     juce::File productFolder()
     {
-        auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                          .getChildFile (productFolderName);
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (productFolderName);
+    }
+
+    // Creates the folder (and any missing parent) when it is missing; a folder
+    // that cannot be created makes the file operations in it fail quietly.
+    juce::File existing (const juce::File& folder)
+    {
         if (! folder.exists())
             folder.createDirectory();
         return folder;
@@ -401,12 +407,7 @@ void TamsioProcessor::resetToneEqCurves()
 //==============================================================================
 juce::File TamsioProcessor::getPresetsFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                      .getChildFile (productFolderName)
-                      .getChildFile ("Presets");
-    if (! folder.exists())
-        folder.createDirectory();
-    return folder;
+    return existing (productFolder().getChildFile ("Presets"));
 }
 
 juce::StringArray TamsioProcessor::getUserPresetNames()
@@ -518,7 +519,7 @@ void TamsioProcessor::deleteUserPreset (const juce::String& name)
 //==============================================================================
 juce::File TamsioProcessor::getUiSettingsFile()
 {
-    return productFolder().getChildFile ("ui_settings.json");
+    return existing (productFolder()).getChildFile ("ui_settings.json");
 }
 
 void TamsioProcessor::saveUiSettings()
