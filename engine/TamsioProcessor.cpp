@@ -712,19 +712,30 @@ void TamsioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     stampBlock();
     clearExtraOutputs (buffer, getTotalNumInputChannels());
 
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples == 0 || ringSize == 0 || buffer.getNumChannels() == 0)
+    if (! canProcess (buffer))
         return;
 
-    const auto transport = followTransport (numSamples);
+    const auto transport = followTransport (buffer.getNumSamples());
+    forEachChunk (buffer, [this, &transport] (juce::AudioBuffer<float>& chunk) { processChunk (chunk, transport); });
+}
 
-    // A block longer than the rings can delay exactly is run as several chunks.
+bool TamsioProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // Before the first preparation the rings are unsized: such a block passes unchanged.
+    return buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0 && ringSize > 0;
+}
+
+template <typename ChunkFunction>
+void TamsioProcessor::forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept
+{
+    // A block longer than the rings can delay exactly runs as several chunks.
+    const int numSamples = buffer.getNumSamples();
     const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
     for (int start = 0; start < numSamples; start += largestChunk())
     {
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
                                         juce::jmin (largestChunk(), numSamples - start));
-        processChunk (chunk, transport);
+        function (chunk);
     }
 }
 
@@ -798,18 +809,14 @@ void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     stampBlock();
     clearExtraOutputs (buffer, getTotalNumInputChannels());
 
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples == 0 || ringSize == 0 || buffer.getNumChannels() == 0)
+    if (! canProcess (buffer))
         return;
 
-    const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
-    for (int start = 0; start < numSamples; start += largestChunk())
+    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk)
     {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
-                                        juce::jmin (largestChunk(), numSamples - start));
         writeInputRings (chunk);
         readDelayedDry (chunk);
-    }
+    });
 }
 
 void TamsioProcessor::readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept

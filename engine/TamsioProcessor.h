@@ -123,6 +123,9 @@ private:
     void stampBlock() noexcept;
     static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
     Transport followTransport (int blockLength) noexcept;
+    bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
+    template <typename ChunkFunction>
+    void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
