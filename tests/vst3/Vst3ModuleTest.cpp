@@ -213,13 +213,15 @@ TEST_F (Vst3Module, HostBypassKeepsTheReportedLatency)
     expectDelayedBy (settled, dry, 0);
 }
 
-TEST_F (Vst3Module, StateRoundTripsThroughTheHost)
+TEST_F (Vst3Module, StateRoundTripsThroughTheHostToTheSameParametersAndOutput)
 {
     auto first = load();
     ASSERT_NE (first, nullptr);
     set (*first, "HPF Cutoff", 0.7f);
     set (*first, "Level Mode", 1.0f);
     set (*first, "De-Ess", 1.0f);
+    set (*first, "Output Trim", 0.2f);
+    set (*first, "Pause Range", 0.9f);
     prepareStereo (*first, 48000.0, 512);
     render (*first, noise (512, 5), noise (512, 6), 512);
 
@@ -235,4 +237,11 @@ TEST_F (Vst3Module, StateRoundTripsThroughTheHost)
         EXPECT_EQ (second->getParameters()[i]->getText (second->getParameters()[i]->getValue(), 100),
                    first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 100))
             << hostParameters[i].name;
+
+    // Prepared alike, the restored instance sounds the same.
+    prepareStereo (*first, 48000.0, 256);
+    prepareStereo (*second, 48000.0, 256);
+    const auto left = noise (24000, 7);
+    const auto right = noise (24000, 8);
+    EXPECT_EQ (render (*second, left, right, 256), render (*first, left, right, 256));
 }
