@@ -23,16 +23,24 @@ namespace
 TEST (BiquadStage, DesignsHaveTheirTextbookMagnitudes)
 {
     const double q = 0.70710678;
+    auto bandPass = [] (double bandQ) { return [bandQ] (BiquadStage& s, double fs) { designBandPass (s, fs, 6000, bandQ); }; };
+    auto flatPeak = [] (BiquadStage& s, double fs) { designPeak (s, fs, 1000, 1.0, 0.0); };
     const MagnitudeCase cases[] = {
-        { "new stage is the identity", [] (BiquadStage&, double) {}, 48000, 1234, 1.0, 0.0 },
+        { "new stage is the identity, low", [] (BiquadStage&, double) {}, 48000, 20, 1.0, 0.0 },
+        { "new stage is the identity, mid", [] (BiquadStage&, double) {}, 48000, 1234, 1.0, 0.0 },
+        { "new stage is the identity, high", [] (BiquadStage&, double) {}, 48000, 23000, 1.0, 0.0 },
         { "high-pass is -3 dB at its corner", [q] (BiquadStage& s, double fs) { designHighPass (s, fs, 100, q); }, 48000, 100, 0.70710678, 1e-4 },
         { "high-pass tends to zero at DC", [q] (BiquadStage& s, double fs) { designHighPass (s, fs, 100, q); }, 48000, 0.01, 0.0, 1e-7 },
         { "low-pass is -3 dB at its corner", [q] (BiquadStage& s, double fs) { designLowPass (s, fs, 3400, q); }, 48000, 3400, 0.70710678, 1e-4 },
         { "low-pass passes DC", [q] (BiquadStage& s, double fs) { designLowPass (s, fs, 3400, q); }, 48000, 0.0, 1.0, 1e-12 },
-        { "band-pass peaks at 0 dB, narrow", [] (BiquadStage& s, double fs) { designBandPass (s, fs, 6000, 4.0); }, 48000, 6000, 1.0, 1e-12 },
-        { "band-pass peaks at 0 dB, wide", [] (BiquadStage& s, double fs) { designBandPass (s, fs, 6000, 0.3); }, 48000, 6000, 1.0, 1e-12 },
+        { "band-pass peaks at 0 dB, very wide", bandPass (0.1), 48000, 6000, 1.0, 1e-12 },
+        { "band-pass peaks at 0 dB, wide", bandPass (0.3), 48000, 6000, 1.0, 1e-12 },
+        { "band-pass peaks at 0 dB, narrow", bandPass (4.0), 48000, 6000, 1.0, 1e-12 },
+        { "band-pass peaks at 0 dB, very narrow", bandPass (20.0), 44100, 6000, 1.0, 1e-12 },
         { "peak reaches its gain at the centre", [] (BiquadStage& s, double fs) { designPeak (s, fs, 1000, 1.0, -6.0); }, 44100, 1000, std::pow (10.0, -6.0 / 20.0), 1e-9 },
-        { "peak of 0 dB is flat", [] (BiquadStage& s, double fs) { designPeak (s, fs, 1000, 1.0, 0.0); }, 48000, 7777, 1.0, 1e-12 },
+        { "peak of 0 dB is flat, low", flatPeak, 48000, 20, 1.0, 1e-12 },
+        { "peak of 0 dB is flat, at the centre", flatPeak, 48000, 1000, 1.0, 1e-12 },
+        { "peak of 0 dB is flat, high", flatPeak, 48000, 20000, 1.0, 1e-12 },
     };
 
     for (const auto& c : cases)
@@ -40,6 +48,16 @@ TEST (BiquadStage, DesignsHaveTheirTextbookMagnitudes)
         BiquadStage stage;
         c.design (stage, c.fs);
         EXPECT_NEAR (stage.magnitudeAt (c.fs, c.frequency), c.magnitude, c.tolerance) << c.what;
+    }
+}
+
+TEST (BiquadStage, NewStagePassesItsInputUnchanged)
+{
+    BiquadStage stage;
+    for (const double x : { 0.5, -1.0, 0.0, 3.25, -1e-9 })
+    {
+        EXPECT_EQ (stage.processSample (x, 0), x);
+        EXPECT_EQ (stage.processSample (x, 1), x);
     }
 }
 

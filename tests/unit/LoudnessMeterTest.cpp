@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace
@@ -30,55 +31,51 @@ namespace
         return out;
     }
 
-    struct SteadyCase
-    {
-        const char* what;
-        std::vector<float> signal;
-        int channels;
-        double rate;
-    };
-
     // Our K-weighted loudness after settling against libebur128's momentary
-    // loudness of the same signal.
-    void expectAgreesWithReference (const SteadyCase& c)
+    // loudness of the same signal in every channel.
+    void expectAgreesWithReference (const char* what, const std::vector<float>& signal, int channels, double rate)
     {
         LoudnessMeter meter;
-        meter.prepare (c.rate);
-        const auto buffer = testing_support::toBuffer (c.signal, c.channels);
-        meter.process (buffer);
+        meter.prepare (rate);
+        meter.process (testing_support::toBuffer (signal, channels));
 
-        auto* state = ebur128_init (static_cast<unsigned> (c.channels), static_cast<unsigned long> (c.rate), EBUR128_MODE_M);
+        auto* state = ebur128_init (static_cast<unsigned> (channels), static_cast<unsigned long> (rate), EBUR128_MODE_M);
         std::vector<float> interleaved;
-        for (size_t i = 0; i < c.signal.size(); ++i)
-            for (int ch = 0; ch < c.channels; ++ch)
-                interleaved.push_back (c.signal[i]);
-        ebur128_add_frames_float (state, interleaved.data(), c.signal.size());
+        for (const float sample : signal)
+            interleaved.insert (interleaved.end(), static_cast<size_t> (channels), sample);
+        ebur128_add_frames_float (state, interleaved.data(), signal.size());
         double reference = 0.0;
         ebur128_loudness_momentary (state, &reference);
         ebur128_destroy (&state);
 
         // The reference sums channel powers; for identical channels our mono
         // value is one channel, 10 log10(n) lower.
-        const double channelSum = 10.0 * std::log10 (static_cast<double> (c.channels));
-        EXPECT_NEAR (loudnessOf (meter) + channelSum, reference, 0.1) << c.what << " at " << c.rate;
+        const double channelSum = 10.0 * std::log10 (static_cast<double> (channels));
+        EXPECT_NEAR (loudnessOf (meter) + channelSum, reference, 0.1) << what << ", " << channels << " channels at " << rate;
     }
+
+    float dbfsSine (float rmsDb) { return std::pow (10.0f, rmsDb / 20.0f) * std::sqrt (2.0f); }
 }
 
 TEST (LoudnessMeter, SteadySignalsAgreeWithAnIndependentMeter)
 {
+    using Signal = std::function<std::vector<float> (double rate, int numSamples)>;
+    struct Case { const char* what; Signal signal; };
+    const Case cases[] = {
+        { "997 Hz at -3 dBFS", [] (double fs, int n) { return testing_support::sine (997, fs, n, dbfsSine (-3.0f)); } },
+        { "997 Hz at -20 dBFS", [] (double fs, int n) { return testing_support::sine (997, fs, n, dbfsSine (-20.0f)); } },
+        { "997 Hz at -40 dBFS", [] (double fs, int n) { return testing_support::sine (997, fs, n, dbfsSine (-40.0f)); } },
+        { "60 Hz at -20 dBFS", [] (double fs, int n) { return testing_support::sine (60, fs, n, dbfsSine (-20.0f)); } },
+        { "pink noise", [] (double, int n) { return pinkNoise (n, 0.3f, 3); } },
+    };
+
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        const int n = static_cast<int> (rate * 4);
-        const SteadyCase cases[] = {
-            { "997 Hz at -3 dBFS mono", testing_support::sine (997, rate, n, std::pow (10.0f, -3.0f / 20.0f) * std::sqrt (2.0f)), 1, rate },
-            { "997 Hz at -20 dBFS stereo", testing_support::sine (997, rate, n, std::pow (10.0f, -20.0f / 20.0f)), 2, rate },
-            { "997 Hz at -40 dBFS mono", testing_support::sine (997, rate, n, std::pow (10.0f, -40.0f / 20.0f)), 1, rate },
-            { "pink noise stereo", pinkNoise (n, 0.3f, 3), 2, rate },
-            { "pink noise mono", pinkNoise (n, 0.1f, 4), 1, rate },
-        };
         for (const auto& c : cases)
-            expectAgreesWithReference (c);
-    }
+        {
+            const auto signal = c.signal (rate, static_cast<int> (rate * 4));
+            for (const int channels : { 1, 2 })
+                expectAgreesWithReference (c.what, signal, channels, rate);
+        }
 }
 
 TEST (LoudnessMeter, FullScaleSineReadsMinusThreeLufs)
@@ -115,7 +112,9 @@ TEST (LoudnessMeter, FloorIsTheFifteenthPercentileOfStoredBlocks)
     {
         meter.process (testing_support::toBuffer (std::vector<float> (block, levels[b]), 1));
         if (b < 3)
+        {
             EXPECT_DOUBLE_EQ (meter.floorPower, 1e-6);
+        }
     }
     EXPECT_NEAR (meter.floorPower, 0.05 * 0.05, 1e-9);
 

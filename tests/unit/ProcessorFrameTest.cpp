@@ -9,15 +9,6 @@ using testing_support::ProcessorHarness;
 
 namespace
 {
-    // Every stage's own switch: with all of them off the chain only delays.
-    const char* const stageSwitches[] = { "declickOn", "denoiseOn", "eqOn", "auto", "gateOn", "deessOn", "outputOn", "monoCheck" };
-
-    void switchStagesOff (ProcessorHarness& harness)
-    {
-        for (auto* id : stageSwitches)
-            harness.setParameter (id, 0.0f);
-    }
-
     void expectDelayedBy (const std::vector<float>& out, const std::vector<float>& in, int delay, float tolerance = 0.0f)
     {
         ASSERT_EQ (out.size(), in.size());
@@ -108,7 +99,7 @@ TEST (ProcessorFrame, BlockSizesAndRatesAllGiveTheSameDelayedPassThrough)
         for (const int blockSize : { 1, 7, 64, 512, 4096, 32768 })
         {
             ProcessorHarness harness (2, rate, blockSize);
-            switchStagesOff (harness);
+            harness.switchStagesOff();
             harness.prepare (rate, blockSize);
             const int latency = harness.processor.getLatencySamples();
             const auto out = harness.runMono (input, blockSize);
@@ -124,7 +115,7 @@ TEST (ProcessorFrame, BlocksLongerThanAnnouncedComeOutRight)
     // Announced 512, sent 65536: the rings were not sized for it.
     const auto input = testing_support::whiteNoise (65536 * 3, 0.5f, 12);
     ProcessorHarness harness (2, 48000.0, 512);
-    switchStagesOff (harness);
+    harness.switchStagesOff();
     harness.prepare (48000.0, 512);
     const auto out = harness.runMono (input, 65536);
     expectDelayedBy (out[0], input, harness.processor.getLatencySamples());
@@ -159,7 +150,7 @@ TEST (ProcessorFrame, MonoLayoutDelaysItsSingleChannel)
 {
     const auto input = testing_support::whiteNoise (24000, 0.5f, 15);
     ProcessorHarness harness (1);
-    switchStagesOff (harness);
+    harness.switchStagesOff();
     harness.setParameter ("masterActive", 0.0f);
     harness.prepare (48000.0, 512);
     const auto out = harness.runMono (input, 512);

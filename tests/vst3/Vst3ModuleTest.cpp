@@ -4,6 +4,11 @@
 #include <cmath>
 #include <random>
 
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
     // The parameters as a VST3 host shows them: name, default text.
@@ -71,6 +76,18 @@ namespace
         {
             instance.setRateAndBufferSizeDetails (rate, blockSize);
             instance.prepareToPlay (rate, blockSize);
+            waitForLatencyReport (instance);
+        }
+
+        // The module reports the latency its activation computed through the
+        // host's run loop, as a restart request: run the loop until it arrives
+        // (a module without latency simply waits out the time limit).
+        static void waitForLatencyReport (juce::AudioPluginInstance& instance)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 2000;
+            while (instance.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < end)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
         }
 
         // Runs a stereo signal through in blocks and returns the left output.
