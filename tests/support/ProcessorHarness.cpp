@@ -1,5 +1,7 @@
 #include "tests/support/ProcessorHarness.h"
 
+#include <gtest/gtest.h>
+
 namespace testing_support
 {
     juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
@@ -146,8 +148,13 @@ namespace testing_support
 
     void removeProductFolder()
     {
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Tamsio")
-            .deleteRecursively();
+        const auto applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        if (! applicationData.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+        {
+            ADD_FAILURE() << "the application-data folder " << applicationData.getFullPathName()
+                          << " is not a throw-away one; nothing removed";
+            return;
+        }
+        applicationData.getChildFile ("Tamsio").deleteRecursively();
     }
 }

@@ -18,6 +18,12 @@ namespace
     };
 }
 
+TEST_F (UiSettings, TheTestRunWritesOnlyIntoAThrowAwayFolder)
+{
+    EXPECT_TRUE (productFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+        << productFolder().getFullPathName();
+}
+
 TEST_F (UiSettings, TheFileIsInTheProductFolderWhichReadingCreates)
 {
     ASSERT_FALSE (productFolder().exists());
