@@ -650,6 +650,8 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     publishedSampleRate = fs;
     const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
+    deClicker.prepare (fs, numChannels);
+
     // The switches go in before the preparation's reset, so every section
     // starts where the parameters put it instead of fading from the last ones.
     updateToneEq();
@@ -660,7 +662,7 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     levelCompressor.prepare (fs, numChannels);
     deEsser.prepare (fs, numChannels);
 
-    chainLatency = levelCompressor.getLookahead() + deEsser.getLookahead();
+    chainLatency = DeClicker::latencySamples + levelCompressor.getLookahead() + deEsser.getLookahead();
 
     recordRate = fs;
     recordPeriod = juce::jmax (minimumRecordPeriod, static_cast<int> (std::lround (recordSeconds * fs)));
@@ -701,6 +703,7 @@ void TamsioProcessor::reset()
     ringIndex = 0;
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
+    deClicker.reset();
     toneEq.reset();
     resetTransportTracking();
 }
@@ -857,6 +860,7 @@ void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Trans
     // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
     // stage, mono check. The stages after the denoiser see learning as the
     // denoise stage leaves it.
+    runDeClicker (chunk);
     const bool learning = isLearning();
     updateToneEq();
     toneEq.processCleanAndDeMud (chunk);
@@ -869,6 +873,16 @@ void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Trans
     facts.crossfadePeak = applyMasterBypass (chunk, facts.masterOn);
     outputLoudnessMeter.process (chunk);
     publishReadings (chunk, facts);
+}
+
+void TamsioProcessor::runDeClicker (juce::AudioBuffer<float>& chunk) noexcept
+{
+    deClicker.setEnabled (isOn (declickOnParam));
+    deClicker.setSensitivity (declickSensParam->get());
+    deClicker.setReductionDb (declickReduceParam->get());
+    deClicker.setHfFocus (declickHfParam->get());
+    deClicker.setListenDelta (isOn (declickListenParam));
+    deClicker.process (chunk);
 }
 
 void TamsioProcessor::updateToneEq() noexcept
@@ -1097,6 +1111,12 @@ void TamsioProcessor::publishReadings (const juce::AudioBuffer<float>& chunk, co
     readings.denoiseReductionDb.store (masterOn ? facts.denoiseReductionDb : 0.0f, relaxed);
     readings.deEssGrDb.store (masterOn ? facts.deEssGrDb : 0.0f, relaxed);
     readings.limiterGrDb.store (masterOn ? facts.limiterGrDb : 0.0f, relaxed);
+
+    // The count goes out whatever the master; a click repaired while the
+    // master is off raises the flag once it is on again.
+    readings.clickCount.store (deClicker.getClickCounter(), relaxed);
+    if (masterOn && deClicker.takeClickFlag())
+        readings.clickFlag.store (true, relaxed);
     readings.endWrite();
 }
 

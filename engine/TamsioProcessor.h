@@ -6,6 +6,7 @@
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
 #include "engine/dsp/BiquadStage.h"
+#include "engine/dsp/DeClicker.h"
 #include "engine/dsp/DeEsser.h"
 #include "engine/dsp/LevelCompressor.h"
 #include "engine/dsp/LoudnessMeter.h"
@@ -170,6 +171,7 @@ private:
     void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    void runDeClicker (juce::AudioBuffer<float>& chunk) noexcept;
     VoiceBand measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept;
     void rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
@@ -203,6 +205,8 @@ private:
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;
+
+    DeClicker deClicker;
 
     // Only the audio thread and the preparation step touch the chain's tone EQ.
     ToneEq toneEq;
