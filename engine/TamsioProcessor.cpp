@@ -254,6 +254,8 @@ void TamsioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
     if (! profile.present)
     {
+        // A profile installed but not yet taken by the audio thread; the
+        // denoiser's own profile joins as the last fallback with the denoise stage.
         acquireDenoiseLock();
         if (loadedProfilePending && loadedProfile.present)
             profile = loadedProfile;
@@ -480,7 +482,6 @@ void TamsioProcessor::resetToneEqCurves()
         sendGesture (*parameter, parameter->getDefaultValue());
 }
 
-//==============================================================================
 juce::File TamsioProcessor::getPresetsFolder()
 {
     return existing (productFolder().getChildFile ("Presets"));
@@ -592,7 +593,6 @@ void TamsioProcessor::deleteUserPreset (const juce::String& name)
     }
 }
 
-//==============================================================================
 juce::File TamsioProcessor::getUiSettingsFile()
 {
     return existing (productFolder()).getChildFile ("ui_settings.json");
