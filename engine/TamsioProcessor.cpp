@@ -2,7 +2,14 @@
 #include "engine/DeliverySpec.h"
 #include "engine/dsp/CorrelatedMono.h"
 
+#include "engine/LevelModeSettings.h"
+#include "engine/NoiseProfileText.h"
+#include "engine/PresetFileName.h"
+#include "engine/StateBlob.h"
+#include "engine/WholeFileWriter.h"
+
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -26,6 +33,57 @@ namespace
     constexpr float bypassMixProcessed = 0.9999f;
     constexpr float smallestTrimDb = 0.01f;
     constexpr float monoSilence = 0.00001f;
+
+    constexpr const char* initPresetName = "INIT - Default";
+    constexpr const char* productFolderName = "Tamsio";
+
+    // Noise-learning status values (NoiseLearnState).
+    constexpr int learnStateIdle = 0;
+    constexpr int learnStateLearned = 2;
+
+    // A state blob with a profile is about 14 kB; a preset file far larger
+    // than any state is not read into memory.
+    constexpr juce::int64 maximumPresetFileBytes = 4 * 1024 * 1024;
+
+    constexpr int minimumEditorWidth = 940, maximumEditorWidth = 1680;
+    constexpr int minimumEditorHeight = 538, maximumEditorHeight = 960;
+
+    namespace StateIds
+    {
+        const juce::Identifier noiseProfile { "noiseProfile" };
+        const juce::Identifier noiseProfileValid { "noiseProfileValid" };
+        const juce::Identifier editorWidth { "editorWidth" };
+        const juce::Identifier editorHeight { "editorHeight" };
+        const juce::Identifier currentPresetName { "currentPresetName" };
+        const juce::Identifier showTooltips { "showTooltips" };
+        const juce::Identifier parameter { "PARAM" };
+        const juce::Identifier value { "value" };
+    }
+
+    // The per-user folder of the settings and presets, shared by both modules.
+    juce::File productFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (productFolderName);
+    }
+
+    // Creates the folder (and any missing parent) when it is missing; a folder
+    // that cannot be created makes the file operations in it fail quietly.
+    juce::File existing (const juce::File& folder)
+    {
+        if (! folder.exists())
+            folder.createDirectory();
+        return folder;
+    }
+
+    // The framework would move a parameter to NaN; a state never holds one.
+    bool hasOnlyFiniteParameterValues (const juce::XmlElement& xml)
+    {
+        for (const auto* child : xml.getChildWithTagNameIterator (StateIds::parameter.toString()))
+            if (child->hasAttribute (StateIds::value.toString())
+                && ! std::isfinite (child->getDoubleAttribute (StateIds::value.toString())))
+                return false;
+        return true;
+    }
 
     constexpr double recordSeconds = 0.01;
     constexpr int minimumRecordPeriod = 64;
@@ -110,6 +168,7 @@ TamsioProcessor::TamsioProcessor()
 {
     lookUpParameters();
     profileDisplay.fill (-100.0f);
+    loadUiSettings();
 
     for (auto* parameter : getParameters())
         parameter->addListener (&dirtyWatcher);
@@ -188,20 +247,122 @@ void TamsioProcessor::changeProgramName (int, const juce::String&) {}
 
 void TamsioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = valueTreeState.copyState().createXml())
+    auto tree = valueTreeState.copyState();
+
+    StoredNoiseProfile profile;
+    {
+        const juce::SpinLock::ScopedLockType lock (profileDisplayLock);
+        profile = profileForState;
+    }
+    if (! profile.present)
+    {
+        // A profile installed but not yet taken by the audio thread; the
+        // denoiser's own profile joins as the last fallback with the denoise stage.
+        acquireDenoiseLock();
+        if (loadedProfilePending && loadedProfile.present)
+            profile = loadedProfile;
+        releaseDenoiseLock();
+    }
+
+    tree.setProperty (StateIds::noiseProfile, NoiseProfileText::encode (profile), nullptr);
+    tree.setProperty (StateIds::noiseProfileValid, profile.present, nullptr);
+    tree.setProperty (StateIds::editorWidth, editorWidth, nullptr);
+    tree.setProperty (StateIds::editorHeight, editorHeight, nullptr);
+    tree.setProperty (StateIds::currentPresetName, currentPresetName, nullptr);
+    tree.setProperty (StateIds::showTooltips, showTooltips, nullptr);
+
+    if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void TamsioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
-        return;
+    applyState (data, sizeInBytes);
+}
 
+bool TamsioProcessor::applyState (const void* data, int sizeInBytes)
+{
+    const auto xml = StateBlob::read (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType())
+        || ! hasOnlyFiniteParameterValues (*xml))
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    // Moving the parameters ends no gesture, so the host is not told; the
+    // flag also keeps a host that ends one meanwhile from marking the project.
     restoringState = true;
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
-    undoManager.clearUndoHistory();
+    valueTreeState.replaceState (tree);
     restoringState = false;
+
+    if (tree.hasProperty (StateIds::currentPresetName))
+        currentPresetName = tree[StateIds::currentPresetName].toString();
+
+    if (tree.hasProperty (StateIds::noiseProfile) && static_cast<bool> (tree[StateIds::noiseProfileValid]))
+    {
+        // A profile of any other size, or with values no denoiser can use,
+        // is ignored and leaves the installed one in place.
+        StoredNoiseProfile profile;
+        if (NoiseProfileText::decode (tree[StateIds::noiseProfile].toString(), profile))
+            installStateProfile (profile.values.data(), StoredNoiseProfile::numValues);
+    }
+    else
+    {
+        clearStateProfile();
+    }
+
+    return true;
+}
+
+// The denoiser's own install and clear join these once the denoise stage
+// exists; until then they keep the copies the state, the editor and the
+// audio thread read.
+void TamsioProcessor::installStateProfile (const float* values, int count)
+{
+    acquireDenoiseLock();
+    if (loadedProfile.assign (values, count))
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock (profileDisplayLock);
+            profileForState = loadedProfile;
+        }
+        meterReadings.hasNoiseProfile = true;
+        noiseLearnState = learnStateLearned;
+        loadedProfilePending = true;
+    }
+    releaseDenoiseLock();
+}
+
+void TamsioProcessor::clearStateProfile()
+{
+    acquireDenoiseLock();
+    loadedProfilePending = false;
+    meterReadings.hasNoiseProfile = false;
+    noiseLearnState = learnStateIdle;
+    profileNoiseDb = -100.0f;
+    releaseDenoiseLock();
+
+    const juce::SpinLock::ScopedLockType lock (profileDisplayLock);
+    profileDisplay.fill (-100.0f);
+    profileForState.clear();
+}
+
+void TamsioProcessor::acquireDenoiseLock() noexcept
+{
+    constexpr int immediateRetries = 20;
+    for (int attempt = 0;; ++attempt)
+    {
+        int expected = 0;
+        if (denoiseLock.compare_exchange_weak (expected, 1, std::memory_order_acquire))
+            return;
+        if (attempt >= immediateRetries)
+            std::this_thread::yield();
+    }
+}
+
+void TamsioProcessor::releaseDenoiseLock() noexcept
+{
+    denoiseLock.exchange (0, std::memory_order_release);
 }
 
 bool TamsioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -242,8 +403,8 @@ void TamsioProcessor::handleAsyncUpdate()
     if (learnedPending)
     {
         undoManager.beginNewTransaction ("Learn Noise Profile");
-        setParameterAsGesture (*denoiseDepthParam, suggestedDenoiseDepth);
-        setParameterAsGesture (*denoiseOnParam, 1.0f);
+        setParameterValue (*denoiseDepthParam, suggestedDenoiseDepth);
+        setParameterValue (*denoiseOnParam, 1.0f);
         notifyHostStateChanged();
     }
     else if (notifyPending)
@@ -252,11 +413,227 @@ void TamsioProcessor::handleAsyncUpdate()
     }
 }
 
-void TamsioProcessor::setParameterAsGesture (juce::RangedAudioParameter& parameter, float value)
+void TamsioProcessor::setParameterValue (juce::RangedAudioParameter& parameter, float value)
+{
+    const float normalised = parameter.isBoolean() ? (value >= 0.5f ? 1.0f : 0.0f)
+                                                   : parameter.convertTo0to1 (value);
+    sendGesture (parameter, normalised);
+}
+
+void TamsioProcessor::setParameterValue (const juce::String& parameterId, float value)
+{
+    if (auto* parameter = valueTreeState.getParameter (parameterId))
+        setParameterValue (*parameter, value);
+}
+
+void TamsioProcessor::sendGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
+}
+
+// The parameter tree records changes into the undo manager from its own timer,
+// under the transaction name given last. Every operation below runs to its end
+// before that timer can fire, so each is one undo step (a factory load is
+// named "Select Level Mode", the name its level-mode step gives last), and one
+// that changes no value records none.
+void TamsioProcessor::selectLevelMode (int mode)
+{
+    undoManager.beginNewTransaction ("Select Level Mode");
+    setParameterValue (*levelModeParam, static_cast<float> (mode));
+
+    if (const auto* settings = LevelModeSettings::forMode (mode))
+    {
+        setParameterValue (*targetRmsParam, settings->targetRms);
+        setParameterValue (*compDensityParam, settings->compDensity);
+        setParameterValue (*compAttackParam, settings->compAttackMs);
+        setParameterValue (*compReleaseParam, settings->compReleaseMs);
+        setParameterValue (*ceilingParam, settings->ceilingDb);
+    }
+}
+
+const FactoryPreset::Table& TamsioProcessor::getFactoryPresets()
+{
+    return FactoryPreset::table();
+}
+
+void TamsioProcessor::loadFactoryPreset (int index)
+{
+    if (index < 0 || index >= FactoryPreset::count)
+        return;
+
+    undoManager.beginNewTransaction ("Load Factory Preset");
+
+    for (const auto& setting : FactoryPresetRecipe::baseValues())
+        setParameterValue (setting.parameterId, setting.value);
+
+    const auto& recipe = FactoryPresetRecipe::forPreset (index);
+    selectLevelMode (recipe.levelMode);
+    for (const auto& setting : recipe.overrides)
+        setParameterValue (setting.parameterId, setting.value);
+
+    currentPresetName = getFactoryPresets()[static_cast<size_t> (index)].name;
+    notifyHostStateChanged();
+}
+
+void TamsioProcessor::resetToneEqCurves()
+{
+    undoManager.beginNewTransaction ("Reset Tone EQ Curves");
+    for (juce::RangedAudioParameter* parameter : { eqHpfHzParam, eqDeMudDbParam, eqPresenceDbParam, eqAirDbParam })
+        sendGesture (*parameter, parameter->getDefaultValue());
+}
+
+juce::File TamsioProcessor::getPresetsFolder()
+{
+    return existing (productFolder().getChildFile ("Presets"));
+}
+
+juce::StringArray TamsioProcessor::getUserPresetNames()
+{
+    // The extension matches in any case on every platform, as it does on
+    // Windows, so a preset renamed or copied there lists here too.
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (getPresetsFolder(), false, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        const auto name = file.getFileNameWithoutExtension();
+        if (PresetFileName::hasPresetExtension (file.getFileName()) && PresetFileName::isSafe (name))
+            names.addIfNotAlreadyThere (name);
+    }
+
+    // Upper-case comparison decides; names that differ only in case (possible
+    // on case-sensitive file systems) keep a fixed order.
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+    {
+        const int order = a.compareIgnoreCase (b);
+        return order != 0 ? order < 0 : a.compare (b) < 0;
+    });
+    return names;
+}
+
+juce::File TamsioProcessor::presetFileFor (const juce::String& name)
+{
+    if (! PresetFileName::isSafe (name))
+        return {};
+
+    const auto folder = getPresetsFolder();
+    auto file = folder.getChildFile (name + PresetFileName::extension);
+
+    if (! file.exists())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        {
+            const auto candidate = entry.getFile();
+            if (candidate.getFileNameWithoutExtension() == name
+                && PresetFileName::hasPresetExtension (candidate.getFileName()))
+            {
+                file = candidate;
+                break;
+            }
+        }
+    }
+
+    if (file.getParentDirectory() != folder)
+        return {};
+    return file;
+}
+
+void TamsioProcessor::saveUserPreset (const juce::String& name)
+{
+    const auto presetName = PresetFileName::fromTypedName (name);
+    const auto file = presetFileFor (presetName);
+    if (file == juce::File())
+        return;
+
+    // The blob carries the preset's own name, but the name becomes current
+    // only once the file is written.
+    const auto previousName = std::exchange (currentPresetName, presetName);
+    juce::MemoryBlock blob;
+    getStateInformation (blob);
+    currentPresetName = previousName;
+
+    if (! WholeFileWriter::replaceWithData (file, blob.getData(), blob.getSize()))
+        return;
+
+    currentPresetName = presetName;
+    notifyHostStateChanged();
+}
+
+void TamsioProcessor::loadUserPreset (const juce::String& name)
+{
+    const auto file = presetFileFor (name);
+    if (! file.existsAsFile())
+        return;
+
+    const auto size = file.getSize();
+    if (size <= 0 || size > maximumPresetFileBytes)
+        return;
+
+    juce::FileInputStream in (file);
+    juce::MemoryBlock data;
+    if (! in.openedOk() || static_cast<juce::int64> (in.readIntoMemoryBlock (data, static_cast<ssize_t> (size))) != size)
+        return;
+
+    if (! applyState (data.getData(), static_cast<int> (data.getSize())))
+        return;
+
+    currentPresetName = name;
+    notifyHostStateChanged();
+}
+
+void TamsioProcessor::deleteUserPreset (const juce::String& name)
+{
+    const auto file = presetFileFor (name);
+    if (file.existsAsFile())
+        file.deleteFile();
+
+    if (name == currentPresetName)
+    {
+        currentPresetName = initPresetName;
+        notifyHostStateChanged();
+    }
+}
+
+juce::File TamsioProcessor::getUiSettingsFile()
+{
+    return existing (productFolder()).getChildFile ("ui_settings.json");
+}
+
+void TamsioProcessor::saveUiSettings()
+{
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty (StateIds::editorWidth, editorWidth);
+    settings->setProperty (StateIds::editorHeight, editorHeight);
+    settings->setProperty (StateIds::showTooltips, showTooltips);
+
+    const auto text = juce::JSON::toString (juce::var (settings), true);
+    WholeFileWriter::replaceWithData (getUiSettingsFile(), text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void TamsioProcessor::loadUiSettings()
+{
+    const auto file = getUiSettingsFile();
+    if (! file.existsAsFile())
+        return;
+
+    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto* settings = parsed.getDynamicObject();
+    if (settings == nullptr)
+        return;
+
+    // The size is taken only as a pair; the editor imposes its aspect ratio.
+    const int width = settings->getProperty (StateIds::editorWidth);
+    const int height = settings->getProperty (StateIds::editorHeight);
+    if (width >= minimumEditorWidth && width <= maximumEditorWidth
+        && height >= minimumEditorHeight && height <= maximumEditorHeight)
+    {
+        editorWidth = width;
+        editorHeight = height;
+    }
+
+    if (settings->hasProperty (StateIds::showTooltips))
+        showTooltips = settings->getProperty (StateIds::showTooltips);
 }
 
 void TamsioProcessor::ParamDirtyWatcher::parameterValueChanged (int, float) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FactoryPreset.h"
 #include "engine/MeterReadings.h"
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
@@ -65,6 +66,27 @@ public:
     // the other instead of halving the level).
     static void applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept;
     static void applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept;
+
+    // Program-driven changes (message thread). Each value is one complete host
+    // gesture, given in the parameter's own units; an unknown ID is skipped.
+    void setParameterValue (juce::RangedAudioParameter& parameter, float value);
+    void setParameterValue (const juce::String& parameterId, float value);
+    void selectLevelMode (int mode);
+    static const FactoryPreset::Table& getFactoryPresets();
+    void loadFactoryPreset (int index);
+    void resetToneEqCurves();
+
+    // User presets: one state blob per file in the per-user presets folder.
+    static juce::File getPresetsFolder();
+    static juce::StringArray getUserPresetNames();
+    void saveUserPreset (const juce::String& name);
+    void loadUserPreset (const juce::String& name);
+    void deleteUserPreset (const juce::String& name);
+
+    // The editor size and hover-tips choice shared by every instance.
+    static juce::File getUiSettingsFile();
+    void saveUiSettings();
+    void loadUiSettings();
 
     // Members the editor reads and writes on the message thread.
     juce::UndoManager undoManager;
@@ -183,7 +205,15 @@ private:
     void resetTransportTracking() noexcept;
     bool isLearning() const noexcept;
     void sizeRings (int maximumBlockSize);
-    void setParameterAsGesture (juce::RangedAudioParameter& parameter, float value);
+    void sendGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
+
+    // Applies a state blob; false, with nothing changed, when it holds none.
+    bool applyState (const void* data, int sizeInBytes);
+    void installStateProfile (const float* values, int count);
+    void clearStateProfile();
+    void acquireDenoiseLock() noexcept;
+    void releaseDenoiseLock() noexcept;
+    static juce::File presetFileFor (const juce::String& name);
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;

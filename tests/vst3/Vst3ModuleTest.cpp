@@ -258,3 +258,34 @@ TEST_F (Vst3Module, StateRoundTripsThroughTheHost)
                    first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 100))
             << hostParameters[i].name;
 }
+
+TEST_F (Vst3Module, AFreshInstanceRestoredFromTheHostsStateSoundsTheSame)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    set (*first, "HPF Cutoff", 0.3f);
+    set (*first, "Level Mode", 0.0f);
+    set (*first, "Output Trim", 0.2f);
+    set (*first, "True-Peak Ceiling", 0.5f);
+    set (*first, "De-Ess", 1.0f);
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    prepareStereo (*first, 48000.0, 256);
+    prepareStereo (*second, 48000.0, 256);
+    ASSERT_EQ (second->getLatencySamples(), first->getLatencySamples());
+    const auto left = noise (24000, 7);
+    const auto right = noise (24000, 8);
+    const auto restored = render (*second, left, right, 256);
+    EXPECT_EQ (restored, render (*first, left, right, 256));
+
+    // The settings reach the sound: a default instance sounds different.
+    auto plain = load();
+    ASSERT_NE (plain, nullptr);
+    prepareStereo (*plain, 48000.0, 256);
+    EXPECT_NE (render (*plain, left, right, 256), restored);
+}
