@@ -65,7 +65,7 @@ void LoudnessMeter::reset() noexcept
     blockRingIndex = blockRingCount = 0;
     blockSum = 0.0;
     blockCount = 0;
-    shelfZ1 = shelfZ2 = highPassZ1 = highPassZ2 = 0.0;
+    kStates.fill (KWeightingState {});
 }
 
 void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
@@ -82,24 +82,27 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
         for (int c = 0; c < numChannels; ++c)
             frame[static_cast<size_t> (c)] = channels[c][i];
         const auto mono = static_cast<float> (CorrelatedMono::value (frame.data(), numChannels));
-        processFrame (mono);
+        processFrame (mono, frame.data(), numChannels);
     }
 }
 
-void LoudnessMeter::processFrame (double x) noexcept
+// The plain power and the floor follow the correlated mono value; the
+// K-weighted power sums the weighted channels as BS.1770 does, so a voice
+// centred in stereo reads the loudness any BS.1770 meter reads (the mono value
+// alone would read a centred voice 3 dB low, and one in opposite polarity not).
+void LoudnessMeter::processFrame (double mono, const double* frame, int numChannels) noexcept
 {
-    shortPower += (x * x - shortPower) * shortCoef;
+    shortPower += (mono * mono - shortPower) * shortCoef;
 
-    const double e = shelfB0 * x + shelfZ1;
-    shelfZ1 = shelfB1 * x - shelfA1 * e + shelfZ2;
-    shelfZ2 = shelfB2 * x - shelfA2 * e;
-    const double y = highPassB0 * e + highPassZ1;
-    highPassZ1 = highPassB1 * e - highPassA1 * y + highPassZ2;
-    highPassZ2 = highPassB2 * e - highPassA2 * y;
+    double weightedSum = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double y = kWeight (frame[c], kStates[static_cast<size_t> (c)]);
+        weightedSum += y * y;
+    }
+    kPower += (weightedSum - kPower) * kCoef;
 
-    kPower += (y * y - kPower) * kCoef;
-
-    blockSum += x * x;
+    blockSum += mono * mono;
     if (++blockCount < blockLength)
         return;
 
@@ -108,6 +111,17 @@ void LoudnessMeter::processFrame (double x) noexcept
     blockCount = 0;
     if (meanSquare >= quietestStoredBlock)
         storeBlockPower (static_cast<float> (meanSquare));
+}
+
+double LoudnessMeter::kWeight (double x, KWeightingState& s) const noexcept
+{
+    const double e = shelfB0 * x + s.shelfZ1;
+    s.shelfZ1 = shelfB1 * x - shelfA1 * e + s.shelfZ2;
+    s.shelfZ2 = shelfB2 * x - shelfA2 * e;
+    const double y = highPassB0 * e + s.highPassZ1;
+    s.highPassZ1 = highPassB1 * e - highPassA1 * y + s.highPassZ2;
+    s.highPassZ2 = highPassB2 * e - highPassA2 * y;
+    return y;
 }
 
 void LoudnessMeter::storeBlockPower (float meanSquare) noexcept

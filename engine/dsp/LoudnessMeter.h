@@ -4,8 +4,9 @@
 
 #include <array>
 
-// Continuous meter of one point of the chain: plain power (300 ms), K-weighted
-// power (400 ms, BS.1770 weighting) and an adaptive noise floor (15th
+// Continuous meter of one point of the chain: plain power of the correlated
+// mono value (300 ms), K-weighted power summed over the channels as BS.1770
+// sums them (400 ms) and an adaptive noise floor (15th
 // percentile of the 50 ms block powers of the last six seconds). Powers are
 // mean squares; readers convert to dB themselves.
 class LoudnessMeter
@@ -27,7 +28,14 @@ private:
     static constexpr int ringLength = 120;
     static constexpr int maxChannels = 32;
 
-    void processFrame (double x) noexcept;
+    struct KWeightingState
+    {
+        double shelfZ1 = 0.0, shelfZ2 = 0.0;
+        double highPassZ1 = 0.0, highPassZ2 = 0.0;
+    };
+
+    void processFrame (double mono, const double* frame, int numChannels) noexcept;
+    double kWeight (double x, KWeightingState& state) const noexcept;
     void storeBlockPower (float meanSquare) noexcept;
     void updateFloor() noexcept;
 
@@ -41,6 +49,5 @@ private:
     double kCoef = 0.01;
     double shelfB0 = 1.0, shelfB1 = 0.0, shelfB2 = 0.0, shelfA1 = 0.0, shelfA2 = 0.0;
     double highPassB0 = 1.0, highPassB1 = 0.0, highPassB2 = 0.0, highPassA1 = 0.0, highPassA2 = 0.0;
-    double shelfZ1 = 0.0, shelfZ2 = 0.0;
-    double highPassZ1 = 0.0, highPassZ2 = 0.0;
+    std::array<KWeightingState, maxChannels> kStates {};
 };

@@ -116,7 +116,6 @@ namespace
 
 TEST (LevelerDelivery, AQuietReadComesOutAtTheTarget)
 {
-    GTEST_SKIP() << "the leveler lands about 2 LU over the target in PODCAST and COMMERCIAL";
 
     const auto read = quietRead();
     ASSERT_GT (read.size(), static_cast<size_t> (9 * rate)) << "the packaged speech of alsa-utils is missing";

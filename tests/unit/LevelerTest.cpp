@@ -118,7 +118,7 @@ TEST (Leveler, RidesTowardTheTargetWithItsTimeConstants)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        LevelerRig rig (2, podcast, -16.0f, c.density);
+        LevelerRig rig (1, podcast, -16.0f, c.density); // mono: the tone's loudness is its level
         settleOnThirtyBelow (rig);
         const float before = rig.gains.back();
         EXPECT_NEAR (before, 14.0f, 0.2f);

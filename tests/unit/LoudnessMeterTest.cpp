@@ -48,10 +48,7 @@ namespace
         ebur128_loudness_momentary (state, &reference);
         ebur128_destroy (&state);
 
-        // The reference sums channel powers; for identical channels our mono
-        // value is one channel, 10 log10(n) lower.
-        const double channelSum = 10.0 * std::log10 (static_cast<double> (channels));
-        EXPECT_NEAR (loudnessOf (meter) + channelSum, reference, 0.1) << what << ", " << channels << " channels at " << rate;
+        EXPECT_NEAR (loudnessOf (meter), reference, 0.1) << what << ", " << channels << " channels at " << rate;
     }
 
     float dbfsSine (float rmsDb) { return std::pow (10.0f, rmsDb / 20.0f) * std::sqrt (2.0f); }
@@ -136,4 +133,46 @@ TEST (LoudnessMeter, SilenceStoresNothingAndPowersDecay)
     EXPECT_EQ (meter.floorPower, floorBefore);
     EXPECT_LT (meter.shortPower, shortBefore * 1e-3);
     EXPECT_GE (meter.kPower, 0.0);
+}
+
+TEST (LoudnessMeter, StereoOfAnyCorrelationReadsWhatBs1770Reads)
+{
+    // A centred voice, a polarity-flipped channel, one silent channel and two
+    // unrelated channels: the K-weighted power sums the channels every time.
+    const int n = 48000 * 4;
+    const auto a = pinkNoise (n, 0.2f, 21);
+    const auto b = pinkNoise (n, 0.2f, 22);
+    auto flipped = a;
+    for (auto& sample : flipped)
+        sample = -sample;
+    const std::vector<float> silent (a.size(), 0.0f);
+
+    struct Case { const char* what; const std::vector<float>& left; const std::vector<float>& right; };
+    const Case cases[] = {
+        { "identical channels", a, a },
+        { "opposite polarity", a, flipped },
+        { "one silent channel", a, silent },
+        { "unrelated channels", a, b },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        buffer.copyFrom (0, 0, c.left.data(), n);
+        buffer.copyFrom (1, 0, c.right.data(), n);
+        LoudnessMeter meter;
+        meter.prepare (48000.0);
+        meter.process (buffer);
+
+        auto* state = ebur128_init (2, 48000, EBUR128_MODE_M);
+        std::vector<float> interleaved;
+        for (int i = 0; i < n; ++i)
+            interleaved.insert (interleaved.end(), { c.left[static_cast<size_t> (i)], c.right[static_cast<size_t> (i)] });
+        ebur128_add_frames_float (state, interleaved.data(), static_cast<size_t> (n));
+        double reference = 0.0;
+        ebur128_loudness_momentary (state, &reference);
+        ebur128_destroy (&state);
+
+        EXPECT_NEAR (loudnessOf (meter), reference, 0.15) << c.what; // noise: one-pole against a 400 ms window
+    }
 }

@@ -234,7 +234,7 @@ TEST (ProcessorReadings, MasterOffReportsNoReductionAndNoPass)
     struct Case { bool master; bool passes; };
     for (const auto c : { Case { true, true }, Case { false, false } })
     {
-        ProcessorHarness harness;
+        ProcessorHarness harness (1);
         harness.setParameter ("auto", 0.0f); // the tone is at the target already; every other stage runs
         harness.setParameter ("levelMode", 1.0f);
         harness.setParameter ("targetRms", -16.0f);
@@ -256,8 +256,8 @@ TEST (ProcessorReadings, MasterOffReportsNoReductionAndNoPass)
 
 TEST (ProcessorReadings, LoudnessFollowsTheLevelMode)
 {
-    // A full-scale sine reads an RMS of -3.01 dB for ACX; in LUFS 997 Hz reads
-    // -3.0 and 60 Hz, which K-weighting lowers, -6.66.
+    // A full-scale sine on a mono track reads an RMS of -3.01 dB for ACX; in
+    // LUFS 997 Hz reads -3.0 and 60 Hz, which K-weighting lowers, -6.66.
     struct Case { const char* what; float mode; double frequency; float expectedDb; float tolerance; };
     const Case cases[] = {
         { "ACX reads RMS at 997 Hz", 0.0f, 997.0, -3.01f, 0.05f },
@@ -268,7 +268,7 @@ TEST (ProcessorReadings, LoudnessFollowsTheLevelMode)
 
     for (const auto& c : cases)
     {
-        ProcessorHarness harness;
+        ProcessorHarness harness (1);
         harness.setParameter ("levelMode", c.mode);
         harness.prepare (48000.0, 512);
         harness.runMono (testing_support::sine (c.frequency, 48000.0, 48000 * 3, 1.0f), 512);
