@@ -1,0 +1,498 @@
+#include "engine/dsp/Denoiser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr int ringMask = Denoiser::fftSize - 1;
+    constexpr int fftBits = 11;
+    constexpr double twoPi = 6.283185307179586;
+
+    constexpr float mixRate = 0.004f;          // per-sample crossfade step between dry and processed
+    constexpr double snrMemory = 0.92;         // decision-directed weight of the previous frame
+    constexpr double minimumPriorSnr = 1e-6;
+    constexpr double minimumNoisePower = 1e-20;
+    constexpr double minimumMeanGain = 1e-6;
+
+    // Speech carries most of its intelligibility between 1 and 4 kHz: less
+    // noise is assumed there, so the gain stays more open.
+    constexpr double voiceBandLowHz = 1000.0;
+    constexpr double voiceBandHighHz = 4000.0;
+    constexpr double voiceBandNoiseWeight = 0.88;
+    constexpr double otherNoiseWeight = 1.08;
+
+    constexpr float quietestSkipped = 0.15f;   // share of the quietest stored spectra left out of a learn
+    constexpr float loudestKept = 0.7f;        // share below which the averaged spectra end
+    constexpr float minimumLearnPeak = 1e-6f;
+
+    constexpr double displayLowHz = 30.0;
+    constexpr double displayRangeRatio = 533.3333333333334; // 16000 Hz / 30 Hz
+    constexpr double smallestPower = 1e-12;
+}
+
+Denoiser::Denoiser()
+    : analysisWindow (fftSize),
+      synthesisWindow (fftSize),
+      bitReverse (fftSize),
+      learnOrder (maxLearnedSpectra),
+      fftRe (fftSize),
+      fftIm (fftSize),
+      gains (fftSize, 1.0)
+{
+    windowNorm = 0.0;
+    for (int k = 0; k < fftSize; ++k)
+    {
+        const double w = std::sqrt (0.5 - 0.5 * std::cos (twoPi * k / fftSize));
+        analysisWindow[static_cast<size_t> (k)] = w;
+        synthesisWindow[static_cast<size_t> (k)] = w;
+        windowNorm += w * w;
+    }
+
+    for (int k = 0; k < fftSize; ++k)
+    {
+        int reversed = 0;
+        for (int bit = 0; bit < fftBits; ++bit)
+            reversed |= ((k >> bit) & 1) << (fftBits - 1 - bit);
+        bitReverse[static_cast<size_t> (k)] = reversed;
+    }
+
+    displayBands.fill (-100.0f);
+    update();
+}
+
+void Denoiser::setEnabled (bool shouldBeEnabled) noexcept
+{
+    enabled = shouldBeEnabled;
+}
+
+void Denoiser::setDepth (float newDepth) noexcept
+{
+    const float clamped = juce::jlimit (0.0f, 1.0f, newDepth);
+    if (clamped == depth)
+        return;
+    depth = clamped;
+    update();
+}
+
+void Denoiser::update() noexcept
+{
+    gainFloor = gainFloorFor (depth);
+    noiseScale = noiseScaleFor (depth);
+}
+
+double Denoiser::gainFloorFor (float depthAmount) noexcept
+{
+    return std::pow (10.0, -(22.0 * depthAmount + 4.0) / 20.0);
+}
+
+double Denoiser::noiseScaleFor (float depthAmount) noexcept
+{
+    return 1.05 * depthAmount + 1.0;
+}
+
+double Denoiser::noiseWeightFor (double frequencyHz) noexcept
+{
+    return frequencyHz >= voiceBandLowHz && frequencyHz <= voiceBandHighHz ? voiceBandNoiseWeight : otherNoiseWeight;
+}
+
+std::pair<int, int> Denoiser::averagedPositions (int numSpectra) noexcept
+{
+    const float n = static_cast<float> (numSpectra);
+    const int first = std::max (static_cast<int> (n * quietestSkipped), 0);
+    const int end = std::max (first + 1, static_cast<int> (n * loudestKept));
+    return { first, end };
+}
+
+//==============================================================================
+void Denoiser::prepare (double newSampleRate, int newNumChannels)
+{
+    sampleRate = newSampleRate;
+    numChannels = std::max (1, newNumChannels);
+    olaGain = 0.5;
+
+    const bool keepProfile = hasProfile() && profile.size() == static_cast<size_t> (fftSize);
+    if (! keepProfile)
+    {
+        profile.assign (fftSize, 0.0);
+        profileValid = false;
+        noiseLevelDb = -100.0f;
+        displayBands.fill (-100.0f);
+    }
+
+    std::fill (gains.begin(), gains.end(), 1.0);
+    std::fill (fftRe.begin(), fftRe.end(), 0.0);
+    std::fill (fftIm.begin(), fftIm.end(), 0.0);
+    learnFrames.assign (static_cast<size_t> (maxLearnedSpectra) * numBins, 0.0f);
+    learnEnergies.assign (maxLearnedSpectra, 0.0f);
+    learnWriteIndex = 0;
+    learnFrameCount = 0;
+    learnSamples = 0;
+    learnPeak = 0.0f;
+
+    channels.resize (static_cast<size_t> (numChannels));
+    for (auto& channel : channels)
+    {
+        channel.inRing.resize (fftSize);
+        channel.olaRing.resize (fftSize);
+        channel.prevGain.resize (fftSize);
+        channel.prevSnr.resize (fftSize);
+        clearChannel (channel);
+        channel.mix = enabled && hasProfile() ? 1.0f : 0.0f;
+    }
+
+    reductionDb = 0.0f;
+    if (keepProfile)
+        updateProfileStats();
+}
+
+void Denoiser::reset() noexcept
+{
+    for (auto& channel : channels)
+    {
+        clearChannel (channel);
+        channel.mix = enabled ? 1.0f : 0.0f;
+    }
+    reductionDb = 0.0f;
+}
+
+void Denoiser::clearChannel (DenoiseChannel& channel) const noexcept
+{
+    std::fill (channel.inRing.begin(), channel.inRing.end(), 0.0f);
+    std::fill (channel.olaRing.begin(), channel.olaRing.end(), 0.0f);
+    std::fill (channel.prevGain.begin(), channel.prevGain.end(), 1.0);
+    std::fill (channel.prevSnr.begin(), channel.prevSnr.end(), 1.0);
+    channel.pos = 0;
+    channel.hopCount = 0;
+}
+
+//==============================================================================
+void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const bool isLearningNow = isLearning();
+    const bool reducing = enabled && hasProfile();
+    const bool active = isLearningNow || reducing;
+    const float mixTarget = reducing && ! isLearningNow ? 1.0f : 0.0f;
+    const int numProcessed = std::min (buffer.getNumChannels(), static_cast<int> (channels.size()));
+    const int numSamples = buffer.getNumSamples();
+
+    blockReductionSum = 0.0;
+    blockHops = 0;
+
+    for (int c = 0; c < numProcessed; ++c)
+    {
+        auto& channel = channels[static_cast<size_t> (c)];
+        float* samples = buffer.getWritePointer (c);
+        const bool measuresLearn = isLearningNow && c == 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (measuresLearn)
+            {
+                ++learnSamples;
+                learnPeak = std::max (learnPeak, std::abs (samples[i]));
+            }
+            samples[i] = processSample (channel, samples[i], active, mixTarget);
+        }
+    }
+
+    if (! active || isLearningNow)
+        reductionDb = 0.0f;
+    else if (blockHops > 0)
+        reductionDb = static_cast<float> (blockReductionSum / blockHops);
+}
+
+float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, float mixTarget) noexcept
+{
+    const auto at = static_cast<size_t> (channel.pos);
+    const float dry = channel.inRing[at];
+    channel.inRing[at] = x;
+    const float wet = channel.olaRing[at];
+    channel.olaRing[at] = 0.0f;
+    channel.pos = (channel.pos + 1) & ringMask;
+
+    if (++channel.hopCount == hopSize)
+    {
+        channel.hopCount = 0;
+        if (active)
+            runHop (channel);
+    }
+
+    channel.mix += (mixTarget - channel.mix) * mixRate;
+    return dry + (wet - dry) * channel.mix;
+}
+
+void Denoiser::processDelayOnly (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numProcessed = std::min (buffer.getNumChannels(), static_cast<int> (channels.size()));
+
+    for (int c = 0; c < numProcessed; ++c)
+    {
+        auto& channel = channels[static_cast<size_t> (c)];
+        float* samples = buffer.getWritePointer (c);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto at = static_cast<size_t> (channel.pos);
+            const float dry = channel.inRing[at];
+            channel.inRing[at] = samples[i];
+            channel.olaRing[at] = 0.0f;
+            channel.pos = (channel.pos + 1) & ringMask;
+            channel.hopCount = (channel.hopCount + 1) % hopSize;
+            channel.mix += (0.0f - channel.mix) * mixRate;
+            samples[i] = dry;
+        }
+    }
+
+    reductionDb = 0.0f;
+}
+
+//==============================================================================
+void Denoiser::runHop (DenoiseChannel& channel) noexcept
+{
+    for (int k = 0; k < fftSize; ++k)
+    {
+        fftRe[static_cast<size_t> (k)] = channel.inRing[static_cast<size_t> ((channel.pos + k) & ringMask)] * analysisWindow[static_cast<size_t> (k)];
+        fftIm[static_cast<size_t> (k)] = 0.0;
+    }
+    transform (fftRe.data(), fftIm.data(), false);
+
+    if (isLearning())
+    {
+        storeLearnedSpectrum();
+    }
+    else if (enabled && hasProfile())
+    {
+        blockReductionSum += applyNoiseGains (channel);
+        ++blockHops;
+    }
+
+    transform (fftRe.data(), fftIm.data(), true);
+    overlapAdd (channel);
+}
+
+void Denoiser::storeLearnedSpectrum() noexcept
+{
+    float* slot = learnFrames.data() + static_cast<size_t> (learnWriteIndex) * numBins;
+    double energy = 0.0;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto power = static_cast<float> (fftRe[static_cast<size_t> (k)] * fftRe[static_cast<size_t> (k)]
+                                               + fftIm[static_cast<size_t> (k)] * fftIm[static_cast<size_t> (k)]);
+        slot[k] = power;
+        energy += power;
+    }
+    learnEnergies[static_cast<size_t> (learnWriteIndex)] = static_cast<float> (energy);
+    learnWriteIndex = (learnWriteIndex + 1) % maxLearnedSpectra;
+    ++learnFrameCount;
+}
+
+// Returns the hop's reduction in dB.
+double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
+{
+    for (int k = 0; k < fftSize; ++k)
+    {
+        const auto bin = static_cast<size_t> (k);
+        const int mirrored = k <= fftSize / 2 ? k : fftSize - k;
+        const double weight = noiseWeightFor (mirrored * sampleRate / fftSize);
+        const double noise = noiseScale * profile[bin] * weight;
+        const double snr = (fftRe[bin] * fftRe[bin] + fftIm[bin] * fftIm[bin]) / std::max (noise, minimumNoisePower);
+        const double previous = channel.prevGain[bin];
+        double xi = snrMemory * previous * previous * channel.prevSnr[bin] + (1.0 - snrMemory) * std::max (snr - 1.0, 0.0);
+        xi = std::max (xi, minimumPriorSnr);
+        gains[bin] = std::max (gainFloor, xi / (1.0 + xi));
+        channel.prevSnr[bin] = snr;
+    }
+
+    double gainSum = 0.0;
+    for (int k = 0; k < fftSize; ++k)
+    {
+        double sum = 0.0, weights = 0.0;
+        for (int j = std::max (k - 2, 0); j <= std::min (k + 2, fftSize - 1); ++j)
+        {
+            const double w = 3 - std::abs (j - k);
+            sum += w * gains[static_cast<size_t> (j)];
+            weights += w;
+        }
+        const double smoothed = sum / weights;
+        const auto bin = static_cast<size_t> (k);
+        fftRe[bin] *= smoothed;
+        fftIm[bin] *= smoothed;
+        channel.prevGain[bin] = smoothed;
+        gainSum += smoothed;
+    }
+
+    return -20.0 * std::log10 (std::max (gainSum / fftSize, minimumMeanGain));
+}
+
+void Denoiser::overlapAdd (DenoiseChannel& channel) noexcept
+{
+    for (int k = 0; k < fftSize; ++k)
+        channel.olaRing[static_cast<size_t> ((channel.pos + k) & ringMask)]
+            += static_cast<float> (fftRe[static_cast<size_t> (k)] * synthesisWindow[static_cast<size_t> (k)] * olaGain);
+}
+
+//==============================================================================
+bool Denoiser::setLearning (bool shouldLearn) noexcept
+{
+    if (shouldLearn)
+    {
+        if (isLearning())
+            return hasProfile();
+
+        std::fill (learnFrames.begin(), learnFrames.end(), 0.0f);
+        std::fill (learnEnergies.begin(), learnEnergies.end(), 0.0f);
+        learnWriteIndex = 0;
+        learnFrameCount = 0;
+        learnSamples = 0;
+        learnPeak = 0.0f;
+        learning = true;
+        return hasProfile();
+    }
+
+    if (! isLearning())
+        return hasProfile();
+
+    learning = false;
+    return finishLearning();
+}
+
+bool Denoiser::finishLearning() noexcept
+{
+    const int n = static_cast<int> (std::min<std::int64_t> (learnFrameCount, maxLearnedSpectra));
+    if (n < 3 || learnPeak < minimumLearnPeak)
+        return false;
+
+    for (int i = 0; i < n; ++i)
+        learnOrder[static_cast<size_t> (i)] = { learnEnergies[static_cast<size_t> (i)], i };
+
+    // A spectrum that is not finite sorts last, so the comparison stays a
+    // strict weak order; if one is needed the learn fails.
+    std::sort (learnOrder.begin(), learnOrder.begin() + n, [] (const auto& a, const auto& b)
+    {
+        if (std::isnan (b.first))
+            return ! std::isnan (a.first);
+        return a.first < b.first;
+    });
+
+    const auto [first, end] = averagedPositions (n);
+    for (int p = first; p < end; ++p)
+        if (! std::isfinite (learnOrder[static_cast<size_t> (p)].first))
+            return false;
+
+    std::fill (profile.begin(), profile.end(), 0.0);
+    for (int p = first; p < end; ++p)
+    {
+        const float* spectrum = learnFrames.data() + static_cast<size_t> (learnOrder[static_cast<size_t> (p)].second) * numBins;
+        for (int k = 0; k < numBins; ++k)
+            profile[static_cast<size_t> (k)] += spectrum[k];
+    }
+    for (int k = 0; k < numBins; ++k)
+        profile[static_cast<size_t> (k)] /= (end - first);
+    for (int k = 1; k < fftSize / 2; ++k)
+        profile[static_cast<size_t> (fftSize - k)] = profile[static_cast<size_t> (k)];
+
+    profileValid = true;
+    updateProfileStats();
+    return true;
+}
+
+bool Denoiser::setNoiseProfile (const float* values, int numValues) noexcept
+{
+    if (numValues != fftSize)
+        return false;
+
+    profile.resize (fftSize);
+    std::copy (values, values + fftSize, profile.begin());
+    profileValid = true;
+    updateProfileStats();
+    return true;
+}
+
+void Denoiser::clearNoiseProfile() noexcept
+{
+    std::fill (profile.begin(), profile.end(), 0.0);
+    profileValid = false;
+    noiseLevelDb = -100.0f;
+    displayBands.fill (-100.0f);
+}
+
+int Denoiser::copyProfile (float* destination) const noexcept
+{
+    for (size_t k = 0; k < profile.size(); ++k)
+        destination[k] = static_cast<float> (profile[k]);
+    return static_cast<int> (profile.size());
+}
+
+void Denoiser::updateProfileStats() noexcept
+{
+    double sum = 0.0;
+    for (double power : profile)
+        sum += power;
+    sum /= std::max (windowNorm * fftSize, 1.0);
+    noiseLevelDb = sum > smallestPower ? static_cast<float> (10.0 * std::log10 (sum)) : -100.0f;
+
+    const double binHz = sampleRate / fftSize;
+    for (int band = 0; band < numDisplayBands; ++band)
+    {
+        const double lowHz = displayLowHz * std::pow (displayRangeRatio, static_cast<double> (band) / numDisplayBands);
+        const double highHz = displayLowHz * std::pow (displayRangeRatio, static_cast<double> (band + 1) / numDisplayBands);
+        const int low = juce::jlimit (1, fftSize / 2, static_cast<int> (std::floor (lowHz / binHz)));
+        const int high = std::min (std::max (static_cast<int> (std::ceil (highHz / binHz)), low), fftSize / 2);
+
+        double largest = 0.0;
+        for (int k = low; k <= high; ++k)
+            largest = std::max (largest, profile[static_cast<size_t> (k)]);
+        largest /= std::max (windowNorm, 1.0);
+
+        displayBands[static_cast<size_t> (band)] = largest > smallestPower
+            ? juce::jlimit (-100.0f, 0.0f, static_cast<float> (10.0 * std::log10 (largest)))
+            : -100.0f;
+    }
+}
+
+//==============================================================================
+void Denoiser::transform (double* re, double* im, bool inverse) const noexcept
+{
+    for (int k = 0; k < fftSize; ++k)
+    {
+        const int partner = bitReverse[static_cast<size_t> (k)];
+        if (k < partner)
+        {
+            std::swap (re[k], re[partner]);
+            std::swap (im[k], im[partner]);
+        }
+    }
+
+    for (int length = 2; length <= fftSize; length <<= 1)
+    {
+        const double angle = (inverse ? twoPi : -twoPi) / length;
+        const double stepRe = std::cos (angle), stepIm = std::sin (angle);
+        const int half = length / 2;
+
+        for (int start = 0; start < fftSize; start += length)
+        {
+            double wRe = 1.0, wIm = 0.0;
+            for (int j = 0; j < half; ++j)
+            {
+                const int a = start + j, b = a + half;
+                const double tRe = re[b] * wRe - im[b] * wIm;
+                const double tIm = re[b] * wIm + im[b] * wRe;
+                re[b] = re[a] - tRe;
+                im[b] = im[a] - tIm;
+                re[a] += tRe;
+                im[a] += tIm;
+                const double nextRe = wRe * stepRe - wIm * stepIm;
+                wIm = wRe * stepIm + wIm * stepRe;
+                wRe = nextRe;
+            }
+        }
+    }
+
+    if (inverse)
+        for (int k = 0; k < fftSize; ++k)
+        {
+            re[k] /= fftSize;
+            im[k] /= fftSize;
+        }
+}
