@@ -6,8 +6,8 @@
 namespace
 {
     constexpr int ringMask = Denoiser::fftSize - 1;
-    constexpr int fftBits = 11;
     constexpr double twoPi = 6.283185307179586;
+    constexpr double olaGain = 0.5;            // the four overlapping Hann products sum to 2
 
     constexpr float mixRate = 0.004f;          // per-sample crossfade step between dry and processed
     constexpr double snrMemory = 0.92;         // decision-directed weight of the previous frame
@@ -33,11 +33,14 @@ namespace
 
 Denoiser::Denoiser()
     : analysisWindow (fftSize),
-      synthesisWindow (fftSize),
-      bitReverse (fftSize),
+      overlapWindow (fftSize),
+      noiseWeight (fftSize),
+      inverseBinNoise (fftSize, 1.0 / minimumNoisePower),
       learnOrder (maxLearnedSpectra),
-      fftRe (fftSize),
-      fftIm (fftSize),
+      frame (fftSize),
+      binRe (numBins),
+      binIm (numBins),
+      power (fftSize),
       gains (fftSize, 1.0)
 {
     windowNorm = 0.0;
@@ -45,19 +48,12 @@ Denoiser::Denoiser()
     {
         const double w = std::sqrt (0.5 - 0.5 * std::cos (twoPi * k / fftSize));
         analysisWindow[static_cast<size_t> (k)] = w;
-        synthesisWindow[static_cast<size_t> (k)] = w;
+        overlapWindow[static_cast<size_t> (k)] = w * olaGain;
         windowNorm += w * w;
     }
 
-    for (int k = 0; k < fftSize; ++k)
-    {
-        int reversed = 0;
-        for (int bit = 0; bit < fftBits; ++bit)
-            reversed |= ((k >> bit) & 1) << (fftBits - 1 - bit);
-        bitReverse[static_cast<size_t> (k)] = reversed;
-    }
-
     displayBands.fill (-100.0f);
+    updateNoiseWeights();
     update();
 }
 
@@ -79,6 +75,22 @@ void Denoiser::update() noexcept
 {
     gainFloor = gainFloorFor (depth);
     noiseScale = noiseScaleFor (depth);
+    updateBinNoise();
+}
+
+void Denoiser::updateNoiseWeights() noexcept
+{
+    for (int k = 0; k < fftSize; ++k)
+    {
+        const int mirrored = k <= fftSize / 2 ? k : fftSize - k;
+        noiseWeight[static_cast<size_t> (k)] = noiseWeightFor (mirrored * sampleRate / fftSize);
+    }
+}
+
+void Denoiser::updateBinNoise() noexcept
+{
+    for (size_t k = 0; k < profile.size(); ++k)
+        inverseBinNoise[k] = 1.0 / std::max (noiseScale * profile[k] * noiseWeight[k], minimumNoisePower);
 }
 
 double Denoiser::gainFloorFor (float depthAmount) noexcept
@@ -109,7 +121,8 @@ void Denoiser::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = newSampleRate;
     numChannels = std::max (1, newNumChannels);
-    olaGain = 0.5;
+
+    updateNoiseWeights();
 
     const bool keepProfile = hasProfile() && profile.size() == static_cast<size_t> (fftSize);
     if (! keepProfile)
@@ -120,9 +133,8 @@ void Denoiser::prepare (double newSampleRate, int newNumChannels)
         displayBands.fill (-100.0f);
     }
 
+    updateBinNoise();
     std::fill (gains.begin(), gains.end(), 1.0);
-    std::fill (fftRe.begin(), fftRe.end(), 0.0);
-    std::fill (fftIm.begin(), fftIm.end(), 0.0);
     learnFrames.assign (static_cast<size_t> (maxLearnedSpectra) * numBins, 0.0f);
     learnEnergies.assign (maxLearnedSpectra, 0.0f);
     learnWriteIndex = 0;
@@ -192,7 +204,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
                 ++learnSamples;
                 learnPeak = std::max (learnPeak, std::abs (samples[i]));
             }
-            samples[i] = processSample (channel, samples[i], active, mixTarget);
+            samples[i] = processSample (channel, samples[i], active, isLearningNow, mixTarget);
         }
     }
 
@@ -202,7 +214,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         reductionDb = static_cast<float> (blockReductionSum / blockHops);
 }
 
-float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, float mixTarget) noexcept
+float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget) noexcept
 {
     const auto at = static_cast<size_t> (channel.pos);
     const float dry = channel.inRing[at];
@@ -215,7 +227,7 @@ float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, fl
     {
         channel.hopCount = 0;
         if (active)
-            runHop (channel);
+            runHop (channel, learningNow);
     }
 
     channel.mix += (mixTarget - channel.mix) * mixRate;
@@ -248,27 +260,36 @@ void Denoiser::processDelayOnly (juce::AudioBuffer<float>& buffer) noexcept
 }
 
 //==============================================================================
-void Denoiser::runHop (DenoiseChannel& channel) noexcept
+void Denoiser::runHop (DenoiseChannel& channel, bool learningNow) noexcept
 {
-    for (int k = 0; k < fftSize; ++k)
-    {
-        fftRe[static_cast<size_t> (k)] = channel.inRing[static_cast<size_t> ((channel.pos + k) & ringMask)] * analysisWindow[static_cast<size_t> (k)];
-        fftIm[static_cast<size_t> (k)] = 0.0;
-    }
-    transform (fftRe.data(), fftIm.data(), false);
+    readFrame (channel);
+    fft.forward (frame.data(), binRe.data(), binIm.data());
 
-    if (isLearning())
+    // While learning the spectrum stays as it is, and its resynthesis is the
+    // windowed frame itself.
+    if (learningNow)
     {
         storeLearnedSpectrum();
     }
-    else if (enabled && hasProfile())
+    else
     {
         blockReductionSum += applyNoiseGains (channel);
         ++blockHops;
+        fft.inverse (binRe.data(), binIm.data(), frame.data());
     }
 
-    transform (fftRe.data(), fftIm.data(), true);
     overlapAdd (channel);
+}
+
+// The ring from its oldest sample (the next to be written) to its newest.
+void Denoiser::readFrame (const DenoiseChannel& channel) noexcept
+{
+    const int oldestPart = fftSize - channel.pos;
+    const float* ring = channel.inRing.data();
+    for (int k = 0; k < oldestPart; ++k)
+        frame[static_cast<size_t> (k)] = ring[channel.pos + k] * analysisWindow[static_cast<size_t> (k)];
+    for (int k = oldestPart; k < fftSize; ++k)
+        frame[static_cast<size_t> (k)] = ring[k - oldestPart] * analysisWindow[static_cast<size_t> (k)];
 }
 
 void Denoiser::storeLearnedSpectrum() noexcept
@@ -277,59 +298,87 @@ void Denoiser::storeLearnedSpectrum() noexcept
     double energy = 0.0;
     for (int k = 0; k < numBins; ++k)
     {
-        const auto power = static_cast<float> (fftRe[static_cast<size_t> (k)] * fftRe[static_cast<size_t> (k)]
-                                               + fftIm[static_cast<size_t> (k)] * fftIm[static_cast<size_t> (k)]);
-        slot[k] = power;
-        energy += power;
+        const auto bin = static_cast<size_t> (k);
+        const auto binPower = static_cast<float> (binRe[bin] * binRe[bin] + binIm[bin] * binIm[bin]);
+        slot[k] = binPower;
+        energy += binPower;
     }
     learnEnergies[static_cast<size_t> (learnWriteIndex)] = static_cast<float> (energy);
     learnWriteIndex = (learnWriteIndex + 1) % maxLearnedSpectra;
     ++learnFrameCount;
 }
 
-// Returns the hop's reduction in dB.
+// The gain of every one of the 2048 bins is kept: a gain smoothed across the
+// ends of the spectrum differs from its mirror image, so the bins above half
+// the rate have their own history. Returns the hop's reduction in dB.
 double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 {
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto bin = static_cast<size_t> (k);
+        power[bin] = binRe[bin] * binRe[bin] + binIm[bin] * binIm[bin];
+    }
+    for (int k = numBins; k < fftSize; ++k)
+        power[static_cast<size_t> (k)] = power[static_cast<size_t> (fftSize - k)];
+
+    double* prevGain = channel.prevGain.data();
+    double* prevSnr = channel.prevSnr.data();
     for (int k = 0; k < fftSize; ++k)
     {
         const auto bin = static_cast<size_t> (k);
-        const int mirrored = k <= fftSize / 2 ? k : fftSize - k;
-        const double weight = noiseWeightFor (mirrored * sampleRate / fftSize);
-        const double noise = noiseScale * profile[bin] * weight;
-        const double snr = (fftRe[bin] * fftRe[bin] + fftIm[bin] * fftIm[bin]) / std::max (noise, minimumNoisePower);
-        const double previous = channel.prevGain[bin];
-        double xi = snrMemory * previous * previous * channel.prevSnr[bin] + (1.0 - snrMemory) * std::max (snr - 1.0, 0.0);
+        const double snr = power[bin] * inverseBinNoise[bin];
+        const double previous = prevGain[bin];
+        double xi = snrMemory * previous * previous * prevSnr[bin] + (1.0 - snrMemory) * std::max (snr - 1.0, 0.0);
         xi = std::max (xi, minimumPriorSnr);
         gains[bin] = std::max (gainFloor, xi / (1.0 + xi));
-        channel.prevSnr[bin] = snr;
+        prevSnr[bin] = snr;
     }
+
+    smoothGains (channel);
 
     double gainSum = 0.0;
     for (int k = 0; k < fftSize; ++k)
+        gainSum += prevGain[k];
+
+    // The resynthesis is real: a bin and its mirror image act through the
+    // mean of their two gains.
+    binRe[0] *= prevGain[0];
+    binRe[fftSize / 2] *= prevGain[fftSize / 2];
+    for (int k = 1; k < fftSize / 2; ++k)
     {
-        double sum = 0.0, weights = 0.0;
-        for (int j = std::max (k - 2, 0); j <= std::min (k + 2, fftSize - 1); ++j)
-        {
-            const double w = 3 - std::abs (j - k);
-            sum += w * gains[static_cast<size_t> (j)];
-            weights += w;
-        }
-        const double smoothed = sum / weights;
-        const auto bin = static_cast<size_t> (k);
-        fftRe[bin] *= smoothed;
-        fftIm[bin] *= smoothed;
-        channel.prevGain[bin] = smoothed;
-        gainSum += smoothed;
+        const double gain = 0.5 * (prevGain[k] + prevGain[fftSize - k]);
+        binRe[static_cast<size_t> (k)] *= gain;
+        binIm[static_cast<size_t> (k)] *= gain;
     }
 
     return -20.0 * std::log10 (std::max (gainSum / fftSize, minimumMeanGain));
 }
 
-void Denoiser::overlapAdd (DenoiseChannel& channel) noexcept
+// Weights 1, 2, 3, 2, 1 across neighbouring bins, cut at the ends of the
+// spectrum without wrapping round.
+void Denoiser::smoothGains (DenoiseChannel& channel) const noexcept
 {
-    for (int k = 0; k < fftSize; ++k)
-        channel.olaRing[static_cast<size_t> ((channel.pos + k) & ringMask)]
-            += static_cast<float> (fftRe[static_cast<size_t> (k)] * synthesisWindow[static_cast<size_t> (k)] * olaGain);
+    const double* g = gains.data();
+    double* smoothed = channel.prevGain.data();
+    constexpr int last = fftSize - 1;
+
+    smoothed[0] = (3.0 * g[0] + 2.0 * g[1] + g[2]) / 6.0;
+    smoothed[1] = (2.0 * g[0] + 3.0 * g[1] + 2.0 * g[2] + g[3]) / 8.0;
+    constexpr double ninth = 1.0 / 9.0;
+    for (int k = 2; k < last - 1; ++k)
+        smoothed[k] = (g[k - 2] + 2.0 * g[k - 1] + 3.0 * g[k] + 2.0 * g[k + 1] + g[k + 2]) * ninth;
+    smoothed[last - 1] = (g[last - 3] + 2.0 * g[last - 2] + 3.0 * g[last - 1] + 2.0 * g[last]) / 8.0;
+    smoothed[last] = (g[last - 2] + 2.0 * g[last - 1] + 3.0 * g[last]) / 6.0;
+}
+
+void Denoiser::overlapAdd (DenoiseChannel& channel) const noexcept
+{
+    const int firstPart = fftSize - channel.pos;
+    float* ring = channel.olaRing.data();
+    for (int k = 0; k < firstPart; ++k)
+        ring[channel.pos + k] += static_cast<float> (frame[static_cast<size_t> (k)] * overlapWindow[static_cast<size_t> (k)]);
+    for (int k = firstPart; k < fftSize; ++k)
+        ring[k - firstPart] += static_cast<float> (frame[static_cast<size_t> (k)] * overlapWindow[static_cast<size_t> (k)]);
 }
 
 //==============================================================================
@@ -394,6 +443,7 @@ bool Denoiser::finishLearning() noexcept
 
     profileValid = true;
     updateProfileStats();
+    updateBinNoise();
     return true;
 }
 
@@ -406,6 +456,7 @@ bool Denoiser::setNoiseProfile (const float* values, int numValues) noexcept
     std::copy (values, values + fftSize, profile.begin());
     profileValid = true;
     updateProfileStats();
+    updateBinNoise();
     return true;
 }
 
@@ -415,6 +466,7 @@ void Denoiser::clearNoiseProfile() noexcept
     profileValid = false;
     noiseLevelDb = -100.0f;
     displayBands.fill (-100.0f);
+    updateBinNoise();
 }
 
 int Denoiser::copyProfile (float* destination) const noexcept
@@ -427,8 +479,8 @@ int Denoiser::copyProfile (float* destination) const noexcept
 void Denoiser::updateProfileStats() noexcept
 {
     double sum = 0.0;
-    for (double power : profile)
-        sum += power;
+    for (double binPower : profile)
+        sum += binPower;
     sum /= std::max (windowNorm * fftSize, 1.0);
     noiseLevelDb = sum > smallestPower ? static_cast<float> (10.0 * std::log10 (sum)) : -100.0f;
 
@@ -449,50 +501,4 @@ void Denoiser::updateProfileStats() noexcept
             ? juce::jlimit (-100.0f, 0.0f, static_cast<float> (10.0 * std::log10 (largest)))
             : -100.0f;
     }
-}
-
-//==============================================================================
-void Denoiser::transform (double* re, double* im, bool inverse) const noexcept
-{
-    for (int k = 0; k < fftSize; ++k)
-    {
-        const int partner = bitReverse[static_cast<size_t> (k)];
-        if (k < partner)
-        {
-            std::swap (re[k], re[partner]);
-            std::swap (im[k], im[partner]);
-        }
-    }
-
-    for (int length = 2; length <= fftSize; length <<= 1)
-    {
-        const double angle = (inverse ? twoPi : -twoPi) / length;
-        const double stepRe = std::cos (angle), stepIm = std::sin (angle);
-        const int half = length / 2;
-
-        for (int start = 0; start < fftSize; start += length)
-        {
-            double wRe = 1.0, wIm = 0.0;
-            for (int j = 0; j < half; ++j)
-            {
-                const int a = start + j, b = a + half;
-                const double tRe = re[b] * wRe - im[b] * wIm;
-                const double tIm = re[b] * wIm + im[b] * wRe;
-                re[b] = re[a] - tRe;
-                im[b] = im[a] - tIm;
-                re[a] += tRe;
-                im[a] += tIm;
-                const double nextRe = wRe * stepRe - wIm * stepIm;
-                wIm = wRe * stepIm + wIm * stepRe;
-                wRe = nextRe;
-            }
-        }
-    }
-
-    if (inverse)
-        for (int k = 0; k < fftSize; ++k)
-        {
-            re[k] /= fftSize;
-            im[k] /= fftSize;
-        }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/RealFft.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -90,14 +92,17 @@ private:
     };
 
     void update() noexcept;
-    float processSample (DenoiseChannel& channel, float x, bool active, float mixTarget) noexcept;
-    void runHop (DenoiseChannel& channel) noexcept;
+    void updateNoiseWeights() noexcept;
+    void updateBinNoise() noexcept;
+    float processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget) noexcept;
+    void runHop (DenoiseChannel& channel, bool learningNow) noexcept;
+    void readFrame (const DenoiseChannel& channel) noexcept;
     void storeLearnedSpectrum() noexcept;
     double applyNoiseGains (DenoiseChannel& channel) noexcept;
-    void overlapAdd (DenoiseChannel& channel) noexcept;
+    void smoothGains (DenoiseChannel& channel) const noexcept;
+    void overlapAdd (DenoiseChannel& channel) const noexcept;
     void updateProfileStats() noexcept;
     void clearChannel (DenoiseChannel& channel) const noexcept;
-    void transform (double* re, double* im, bool inverse) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -107,15 +112,17 @@ private:
     float depth = 0.4f;
     double gainFloor = 0.0;
     double noiseScale = 1.0;
-    double olaGain = 0.5;
     double windowNorm = 0.0;
     float reductionDb = 0.0f;
     std::atomic<float> noiseLevelDb { -100.0f };
 
+    // The analysis and synthesis windows are the same square-root Hann; the
+    // overlap-add table also carries the overlap-add gain.
     std::vector<double> analysisWindow;
-    std::vector<double> synthesisWindow;
-    std::vector<int> bitReverse;
-    std::vector<double> profile;
+    std::vector<double> overlapWindow;
+    std::vector<double> profile;      // empty until the first preparation or install
+    std::vector<double> noiseWeight;  // per bin, for the prepared rate
+    std::vector<double> inverseBinNoise; // 1 / the noise power the gain rule assumes per bin at the current depth
 
     std::vector<float> learnFrames;
     std::vector<float> learnEnergies;
@@ -127,7 +134,13 @@ private:
 
     std::array<float, numDisplayBands> displayBands {};
     std::vector<DenoiseChannel> channels;
-    std::vector<double> fftRe, fftIm, gains;
+
+    // Work arrays of the hop, shared by all channels.
+    RealFft fft { fftSize };
+    std::vector<double> frame;
+    std::vector<double> binRe, binIm;
+    std::vector<double> power;
+    std::vector<double> gains;
 
     double blockReductionSum = 0.0;
     int blockHops = 0;
