@@ -220,7 +220,13 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     currentSampleRate = fs;
     publishedSampleRate = fs;
 
-    denoiser.prepare (fs, juce::jmax (1, getTotalNumOutputChannels()));
+    {
+        // Some hosts prepare off the message thread, which may be installing
+        // a profile at the same time.
+        const ScopedDenoiseLock hold (*this);
+        denoiser.prepare (fs, juce::jmax (1, getTotalNumOutputChannels()));
+        publishProfileAfterPrepare();
+    }
     chainLatency = Denoiser::latencySamples;
 
     recordRate = fs;
@@ -247,7 +253,6 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     signalTimer = 0.0f;
     truePeakHold = -100.0f;
 
-    publishProfileAfterPrepare();
     setLatencySamples (chainLatency);
 }
 
@@ -595,8 +600,8 @@ void TamsioProcessor::publishInstalledProfile() noexcept
     meterReadings.hasNoiseProfile = denoiser.hasProfile();
 }
 
-// Preparation may run on the audio thread in some hosts, so the display lock
-// is only tried once.
+// With denoiseLock held. Preparation may run on the audio thread in some
+// hosts, so the display lock is only tried once.
 void TamsioProcessor::publishProfileAfterPrepare() noexcept
 {
     if (! denoiser.hasProfile())

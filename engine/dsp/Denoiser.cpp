@@ -120,7 +120,6 @@ std::pair<int, int> Denoiser::averagedPositions (int numSpectra) noexcept
 void Denoiser::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = newSampleRate;
-    numChannels = std::max (1, newNumChannels);
 
     updateNoiseWeights();
 
@@ -134,7 +133,6 @@ void Denoiser::prepare (double newSampleRate, int newNumChannels)
     }
 
     updateBinNoise();
-    std::fill (gains.begin(), gains.end(), 1.0);
     learnFrames.assign (static_cast<size_t> (maxLearnedSpectra) * numBins, 0.0f);
     learnEnergies.assign (maxLearnedSpectra, 0.0f);
     learnWriteIndex = 0;
@@ -142,7 +140,7 @@ void Denoiser::prepare (double newSampleRate, int newNumChannels)
     learnSamples = 0;
     learnPeak = 0.0f;
 
-    channels.resize (static_cast<size_t> (numChannels));
+    channels.resize (static_cast<size_t> (std::max (1, newNumChannels)));
     for (auto& channel : channels)
     {
         channel.inRing.resize (fftSize);
@@ -384,26 +382,21 @@ void Denoiser::overlapAdd (DenoiseChannel& channel) const noexcept
 //==============================================================================
 bool Denoiser::setLearning (bool shouldLearn) noexcept
 {
-    if (shouldLearn)
+    if (shouldLearn && ! isLearning())
     {
-        if (isLearning())
-            return hasProfile();
-
-        std::fill (learnFrames.begin(), learnFrames.end(), 0.0f);
-        std::fill (learnEnergies.begin(), learnEnergies.end(), 0.0f);
+        // A slot of the ring is only read once this learn has written it.
         learnWriteIndex = 0;
         learnFrameCount = 0;
         learnSamples = 0;
         learnPeak = 0.0f;
         learning = true;
-        return hasProfile();
     }
-
-    if (! isLearning())
-        return hasProfile();
-
-    learning = false;
-    return finishLearning();
+    else if (! shouldLearn && isLearning())
+    {
+        learning = false;
+        return finishLearning();
+    }
+    return hasProfile();
 }
 
 bool Denoiser::finishLearning() noexcept

@@ -46,8 +46,9 @@ public:
     // line runs, and the processed sound fades out (and later back in).
     void processDelayOnly (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // true starts learning (nothing changes while already learning); false
-    // ends it and returns whether a profile is installed afterwards.
+    // true starts learning (nothing changes while already learning). false
+    // ends it and returns whether the learn produced a profile; when nothing
+    // was being learned, whether a profile is installed.
     bool setLearning (bool shouldLearn) noexcept;
 
     // Builds the profile from the quieter part of the stored spectra; fails
@@ -105,7 +106,6 @@ private:
     void clearChannel (DenoiseChannel& channel) const noexcept;
 
     double sampleRate = 48000.0;
-    int numChannels = 2;
     bool enabled = false;
     std::atomic<bool> learning { false };
     std::atomic<bool> profileValid { false };
