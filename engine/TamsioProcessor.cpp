@@ -1,6 +1,7 @@
 #include "engine/TamsioProcessor.h"
-
+#include "engine/DeliverySpec.h"
 #include "engine/NoiseProfileFile.h"
+#include "engine/dsp/CorrelatedMono.h"
 
 #include <cmath>
 #include <thread>
@@ -45,6 +46,80 @@ namespace
     float suggestedDepthFor (float noiseLevelDb) noexcept
     {
         return static_cast<float> (juce::jlimit (0.22, 0.65, (static_cast<double> (noiseLevelDb) + 78.0) / 55.0));
+    }
+
+    constexpr double recordSeconds = 0.01;
+    constexpr int minimumRecordPeriod = 64;
+    constexpr float recordSignalPeak = 0.0001f; // a stopped host's block counts as audio above this
+
+    constexpr float silenceDb = -100.0f;
+    constexpr float peakFallDbPerSecond = 6.0f;
+    constexpr float signalSeconds = 3.0f;      // the verdict outlives the signal by this long
+    constexpr float signalLoudnessDb = -45.0f;
+    constexpr double loudnessOffsetDb = -0.691; // BS.1770: K-weighted power to LUFS
+
+    float powerDb (double power) noexcept
+    {
+        return power > 0.0 ? juce::jmax (silenceDb, static_cast<float> (10.0 * std::log10 (power))) : silenceDb;
+    }
+
+    float loudnessToDb (double kWeightedPower) noexcept
+    {
+        return kWeightedPower > 0.0 ? juce::jmax (silenceDb, static_cast<float> (10.0 * std::log10 (kWeightedPower) + loudnessOffsetDb))
+                                    : silenceDb;
+    }
+
+    // RMS dB for ACX, LUFS for the loudness modes.
+    float loudnessDb (const LoudnessMeter& meter, bool acx) noexcept
+    {
+        if (acx)
+            return powerDb (meter.shortPower);
+        return loudnessToDb (meter.kPower);
+    }
+
+    // Leveler: the voice band it settles on, and its law.
+    constexpr double voiceHighPassHz = 140.0;
+    constexpr double voiceLowPassHz = 3400.0;
+    constexpr double butterworthQ = 0.70710678;
+    constexpr double silentMeanSquare = 1.0e-12;
+    constexpr float settleVoicedSeconds = 0.055f;
+    constexpr float holdSeconds = 0.35f;
+    constexpr float gateAboveFloorDb = 18.0f;
+    constexpr float lowestGateDb = -58.0f;
+    constexpr float highestGateDb = -24.0f;
+    constexpr float acxTargetOffsetDb = 1.0f;
+    constexpr float lowestGainDb = -18.0f;
+    constexpr float highestSettleGainDb = 28.0f;
+    constexpr float highestRideGainDb = 36.0f;
+    constexpr float fallingSeconds = 0.25f;
+    constexpr float risingSecondsAtNoDensity = 1.4f;
+    constexpr float risingSecondsPerDensity = 0.6f;
+    constexpr float fastestRiseDbPerSecond = 6.0f;
+    constexpr float decayPerSecond = 0.125f; // back to unity with an 8 s time constant in long silences
+    constexpr float offSeconds = 0.015f;
+    constexpr float shortestAttackMs = 0.5f, longestAttackMs = 60.0f;
+    constexpr float shortestReleaseMs = 20.0f, longestReleaseMs = 800.0f;
+
+    // The magnitude the voice band is measured on: the sample itself for one
+    // channel, else the RMS where the channels differ strongly and the mean's
+    // magnitude where they agree.
+    double voiceMagnitude (const juce::AudioBuffer<float>& chunk, int i) noexcept
+    {
+        const int numChannels = chunk.getNumChannels();
+        if (numChannels == 1)
+            return chunk.getSample (0, i);
+
+        double sum = 0.0, sumOfSquares = 0.0;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const double x = chunk.getSample (channel, i);
+            sum += x;
+            sumOfSquares += x * x;
+        }
+
+        const double rms = std::sqrt (sumOfSquares / numChannels);
+        const double meanMagnitude = std::abs (sum) / numChannels;
+        return rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
     }
 }
 
@@ -219,39 +294,47 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     const double fs = sampleRate > lowestAcceptedRate ? sampleRate : fallbackRate;
     currentSampleRate = fs;
     publishedSampleRate = fs;
+    const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
     {
         // Some hosts prepare off the message thread, which may be installing
         // a profile at the same time.
         const ScopedDenoiseLock hold (*this);
-        denoiser.prepare (fs, juce::jmax (1, getTotalNumOutputChannels()));
+        denoiser.prepare (fs, numChannels);
         publishProfileAfterPrepare();
     }
-    chainLatency = Denoiser::latencySamples;
+
+    // The switches go in before the preparation's reset, so every section
+    // starts where the parameters put it instead of fading from the last ones.
+    updateToneEq();
+    toneEq.prepare (fs, numChannels);
+    for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
+        meter->prepare (fs);
+
+    levelCompressor.prepare (fs, numChannels);
+    deEsser.prepare (fs, numChannels);
+
+    chainLatency = Denoiser::latencySamples + levelCompressor.getLookahead() + deEsser.getLookahead();
 
     recordRate = fs;
-    recordPeriod = juce::jmax (64, static_cast<int> (std::lround (0.01 * fs)));
-    recordCount = 0;
-    recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
-    recordInputSumSq = recordOutputSumSq = 0.0;
-    waveformFlushRequested = true;
+    recordPeriod = juce::jmax (minimumRecordPeriod, static_cast<int> (std::lround (recordSeconds * fs)));
+    clearWaveformRecords();
 
     sizeRings (maximumExpectedSamplesPerBlock);
 
     bypassCoef = 1.0f - std::exp (-1.0f / (bypassFadeSeconds * static_cast<float> (fs)));
     bypassMix = isOn (masterActiveParam) ? 1.0f : 0.0f;
 
-    levelGainDb = 0.0f;
-    levelLinearGain = 1.0f;
-    levelHoldSeconds = 0.0f;
-    levelSettled = false;
-    settleSeconds = 0.0f;
-    settleSumSq = 0.0;
-    settleSamples = 0;
+    for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
+        stage->prepareStates (1);
+    designHighPass (voiceHighPass1, fs, voiceHighPassHz, butterworthQ);
+    designHighPass (voiceHighPass2, fs, voiceHighPassHz, butterworthQ);
+    designLowPass (voiceLowPass, fs, voiceLowPassHz, butterworthQ);
+    resetLeveler();
 
     resetTransportTracking();
     signalTimer = 0.0f;
-    truePeakHold = -100.0f;
+    truePeakHold = silenceDb;
 
     setLatencySamples (chainLatency);
 }
@@ -273,10 +356,27 @@ void TamsioProcessor::reset()
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
     denoiser.reset();
+    toneEq.reset();
     resetTransportTracking();
 }
 
 void TamsioProcessor::resetProcessingState() noexcept
+{
+    resetLeveler();
+
+    signalTimer = 0.0f;
+    truePeakHold = silenceDb;
+
+    for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
+        meter->reset();
+    levelCompressor.reset();
+    deEsser.reset();
+
+    clearWaveformRecords();
+    meterReadings.resetLevels();
+}
+
+void TamsioProcessor::resetLeveler() noexcept
 {
     levelGainDb = 0.0f;
     levelLinearGain = 1.0f;
@@ -286,15 +386,18 @@ void TamsioProcessor::resetProcessingState() noexcept
     settleSumSq = 0.0;
     settleSamples = 0;
 
-    signalTimer = 0.0f;
-    truePeakHold = -100.0f;
+    for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
+        stage->clearStates();
+}
 
+// The audio thread never touches the read index: it asks the editor to skip
+// what is queued and starts its own partial record over.
+void TamsioProcessor::clearWaveformRecords() noexcept
+{
     recordCount = 0;
     recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
     recordInputSumSq = recordOutputSumSq = 0.0;
-    waveformFlushRequested = true;
-
-    meterReadings.resetLevels();
+    waveformFlushRequested.store (true, std::memory_order_release);
 }
 
 void TamsioProcessor::resetTransportTracking() noexcept
@@ -367,37 +470,79 @@ void TamsioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     stampBlock();
     clearExtraOutputs (buffer, getTotalNumInputChannels());
 
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples == 0 || ringSize == 0 || buffer.getNumChannels() == 0)
+    if (! canProcess (buffer))
         return;
 
-    const auto transport = followTransport (numSamples);
+    const auto transport = followTransport (buffer.getNumSamples());
+    forEachChunk (buffer, [this, &transport] (juce::AudioBuffer<float>& chunk) { processChunk (chunk, transport); });
+}
 
-    // A block longer than the rings can delay exactly is run as several chunks.
+bool TamsioProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // Before the first preparation the rings are unsized: such a block passes unchanged.
+    return buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0 && ringSize > 0;
+}
+
+template <typename ChunkFunction>
+void TamsioProcessor::forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept
+{
+    // A block longer than the rings can delay exactly runs as several chunks.
+    const int numSamples = buffer.getNumSamples();
     const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
     for (int start = 0; start < numSamples; start += largestChunk())
     {
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
                                         juce::jmin (largestChunk(), numSamples - start));
-        processChunk (chunk, transport);
+        function (chunk);
     }
 }
 
-void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Transport&) noexcept
+void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept
 {
-    const bool masterOn = isOn (masterActiveParam);
+    ChunkFacts facts;
+    facts.masterOn = isOn (masterActiveParam);
+    facts.transport = transport;
+    facts.durationSeconds = chunk.getNumSamples() / currentSampleRate;
 
     serviceNoiseRequests();
-    writeInputRings (chunk);
+    inputLoudnessMeter.process (chunk);
+    facts.inputPeak = writeInputRings (chunk);
+    const auto voiceBand = measureVoiceBand (chunk, isLearning());
 
     // The chain, in its fixed order: de-click, denoise, tone EQ (high-pass and
     // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
-    // stage, mono check. Every stage after the denoiser is off while it learns;
-    // a chunk that found its lock busy counts as not learning.
-    [[maybe_unused]] const bool learning = runDenoiser (chunk);
+    // stage, mono check. The stages after the denoiser see learning as the
+    // denoise stage leaves it: a chunk that found its lock busy counts as not
+    // learning.
+    const bool learning = runDenoiser (chunk);
+    facts.denoiseReductionDb = denoiser.isEnabled() && denoiser.hasProfile() ? denoiser.getReductionDb() : 0.0f;
+    updateToneEq();
+    toneEq.processCleanAndDeMud (chunk);
+    runLeveler (chunk, voiceBand, learning);
+    facts.levelGrDb = levelCompressor.isEnabled() ? levelCompressor.getGainReductionDb() : 0.0f;
+    toneEq.processPresenceAndAir (chunk);
+    runDeEsser (chunk, learning);
+    facts.deEssGrDb = deEsser.isEnabled() ? deEsser.getGainReductionDb() : 0.0f;
 
-    applyMasterBypass (chunk, masterOn);
-    publishDenoiseReadings (masterOn);
+    facts.crossfadePeak = applyMasterBypass (chunk, facts.masterOn);
+    outputLoudnessMeter.process (chunk);
+    publishReadings (chunk, facts);
+}
+
+void TamsioProcessor::updateToneEq() noexcept
+{
+    if (eqOnParam == nullptr)
+        return;
+
+    toneEq.enabled = isOn (eqOnParam) && ! isLearning();
+    toneEq.hpfOn = isOn (eqCleanParam);
+    toneEq.deMudOn = isOn (eqDeMudParam);
+    toneEq.presenceOn = isOn (eqPresenceParam);
+    toneEq.airOn = isOn (eqAirParam);
+    toneEq.setHpfFrequency (eqHpfHzParam->get());
+    toneEq.setDeMudGain (eqDeMudDbParam->get());
+    toneEq.setPresenceGain (eqPresenceDbParam->get());
+    toneEq.setAirGain (eqAirDbParam->get());
 }
 
 float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
@@ -421,6 +566,128 @@ float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) n
     }
 
     return blockPeak;
+}
+
+TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    VoiceBand voiceBand;
+    if (! isOn (autoParam) || levelSettled || learning)
+        return voiceBand;
+
+    const int numSamples = chunk.getNumSamples();
+    double voiceSum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = voiceMagnitude (chunk, i);
+        voiceBand.sumOfSquares += v * v;
+
+        const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
+        const auto high2 = static_cast<float> (voiceHighPass2.processSample (high1, 0));
+        const auto band = static_cast<float> (voiceLowPass.processSample (high2, 0));
+        voiceSum += static_cast<double> (band) * band;
+    }
+
+    const double meanSquare = voiceSum / juce::jmax (1, numSamples);
+    voiceBand.levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    return voiceBand;
+}
+
+void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept
+{
+    levelerLoudnessMeter.process (chunk);
+
+    const int blockLength = chunk.getNumSamples();
+    const auto blockSeconds = static_cast<float> (blockLength / currentSampleRate);
+    const bool leveling = isOn (autoParam) && ! learning;
+
+    if (leveling)
+    {
+        const bool acx = levelModeParam->getIndex() == static_cast<int> (LevelMode::Acx);
+        const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower);
+        const float gateDb = juce::jlimit (lowestGateDb, highestGateDb, levelerFloorDb() + gateAboveFloorDb);
+        const float targetDb = targetRmsParam->get() + (acx ? acxTargetOffsetDb : 0.0f);
+        const float density = compDensityParam->get();
+
+        if (levelSettled)
+            rideLevelerGain (measuredDb, gateDb, targetDb, density, blockSeconds);
+        else
+            settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+
+        levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
+        levelCompressor.setRelease (juce::jlimit (shortestReleaseMs, longestReleaseMs, compReleaseParam->get()));
+        levelCompressor.setSettings (LevelCompressor::settingsForDensity (targetDb, density));
+    }
+    else
+    {
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-blockSeconds / offSeconds));
+    }
+
+    const float gain = levelGainDb > silenceDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
+    chunk.applyGainRamp (0, blockLength, levelLinearGain, gain);
+    levelLinearGain = gain;
+
+    // Switched off, the compressor keeps running so its crossfade and delay stay in place.
+    levelCompressor.setEnabled (leveling);
+    levelCompressor.process (chunk);
+}
+
+void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept
+{
+    if (measuredDb > gateDb)
+    {
+        levelHoldSeconds = holdSeconds;
+        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - measuredDb);
+        const float seconds = goal < levelGainDb ? fallingSeconds : risingSecondsAtNoDensity - risingSecondsPerDensity * density;
+        const float k = 1.0f - std::exp (-blockSeconds / seconds);
+        levelGainDb = juce::jmin (levelGainDb + fastestRiseDbPerSecond * blockSeconds, levelGainDb + (goal - levelGainDb) * k);
+    }
+    else if (levelHoldSeconds > 0.0f)
+    {
+        levelHoldSeconds -= blockSeconds;
+    }
+    else
+    {
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-decayPerSecond * blockSeconds));
+    }
+}
+
+void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+{
+    // The voiced time must be contiguous: an unvoiced block starts the count over.
+    if (voiceBand.levelDb <= gateDb)
+    {
+        settleSeconds = 0.0f;
+        settleSumSq = 0.0;
+        settleSamples = 0;
+        return;
+    }
+
+    settleSeconds += blockSeconds;
+    settleSumSq += voiceBand.sumOfSquares;
+    settleSamples += blockLength;
+    if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
+        return;
+
+    const double meanSquare = settleSumSq / settleSamples;
+    const float levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    levelGainDb = juce::jlimit (lowestGainDb, highestSettleGainDb, targetDb - levelDb);
+    levelHoldSeconds = holdSeconds;
+    levelSettled = true;
+}
+
+float TamsioProcessor::levelerFloorDb() const noexcept
+{
+    return powerDb (levelerLoudnessMeter.floorPower);
+}
+
+void TamsioProcessor::runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    deEsser.setEnabled (isOn (deessOnParam) && ! learning);
+    deEsser.setListen (isOn (deessListenParam));
+    deEsser.setFrequency (deessFreqParam->get());
+    deEsser.setAmount (deessAmountParam->get());
+    deEsser.setWidth (deessWidthParam->get());
+    deEsser.process (chunk);
 }
 
 float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept
@@ -449,6 +716,136 @@ float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool 
     return crossfadePeak;
 }
 
+void TamsioProcessor::publishReadings (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts) noexcept
+{
+    const bool masterOn = facts.masterOn;
+    const float levelGrDb = masterOn ? facts.levelGrDb : 0.0f;
+    addWaveformRecords (chunk, facts, levelGrDb);
+
+    const auto mode = static_cast<LevelMode> (levelModeParam->getIndex());
+    const bool acx = mode == LevelMode::Acx;
+    const float inputDb = loudnessDb (inputLoudnessMeter, acx);
+    const float outputDb = loudnessDb (outputLoudnessMeter, acx);
+    const float noiseFloorDb = powerDb (outputLoudnessMeter.floorPower);
+
+    const float peak = blockTruePeak (facts);
+    const float peakDb = peak > 0.0f ? juce::jmax (silenceDb, 20.0f * std::log10 (peak)) : silenceDb;
+    const auto seconds = static_cast<float> (facts.durationSeconds);
+    truePeakHold = peakDb >= truePeakHold ? peakDb : juce::jmax (truePeakHold - peakFallDbPerSecond * seconds, peakDb);
+
+    if (outputDb > signalLoudnessDb)
+        signalTimer = signalSeconds;
+    else if (signalTimer > 0.0f)
+        signalTimer = juce::jmax (0.0f, signalTimer - seconds);
+
+    const DeliveryMeasures measures { truePeakHold, outputDb, noiseFloorDb };
+    const bool specPass = signalTimer > 0.0f && masterOn
+                          && meetsDeliverySpec (mode, measures, targetRmsParam->get(), ceilingParam->get());
+
+    constexpr auto relaxed = std::memory_order_relaxed;
+    auto& readings = meterReadings;
+    readings.beginWrite();
+    readings.inputLoudnessDb.store (inputDb, relaxed);
+    readings.outputLoudnessDb.store (outputDb, relaxed);
+    readings.truePeakDb.store (truePeakHold, relaxed);
+    readings.noiseFloorDb.store (noiseFloorDb, relaxed);
+    readings.specPass.store (specPass, relaxed);
+    readings.levelGrDb.store (levelGrDb, relaxed);
+    readings.pauseGrDb.store (masterOn ? facts.pauseGrDb : 0.0f, relaxed);
+    readings.denoiseReductionDb.store (masterOn ? facts.denoiseReductionDb : 0.0f, relaxed);
+    readings.deEssGrDb.store (masterOn ? facts.deEssGrDb : 0.0f, relaxed);
+    readings.limiterGrDb.store (masterOn ? facts.limiterGrDb : 0.0f, relaxed);
+    readings.hasNoiseProfile.store (denoiser.hasProfile(), relaxed);
+    readings.endWrite();
+}
+
+// While the master crossfade runs, the output is partly dry: its own peak
+// counts, with the processed estimate scaled by the share still processed.
+float TamsioProcessor::blockTruePeak (const ChunkFacts& facts) const noexcept
+{
+    if (bypassMix >= bypassMixProcessed)
+        return facts.outputTruePeak;
+    if (facts.masterOn)
+        return juce::jmax (facts.crossfadePeak, facts.outputTruePeak * bypassMix);
+    return facts.crossfadePeak;
+}
+
+void TamsioProcessor::addWaveformRecords (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts, float levelGrDb) noexcept
+{
+    const bool hasAudio = facts.inputPeak > recordSignalPeak;
+    if (! (hasAudio || (facts.transport.answered && facts.transport.playing)))
+        return;
+
+    // The input peak is read as far back as the output is delayed, so a record
+    // compares input and output of the same moment.
+    const int numSamples = chunk.getNumSamples();
+    const int inputStart = ringIndex - chainLatency - numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float in = inputPeakRing[static_cast<size_t> (ringPosition (inputStart + i))];
+        float out = 0.0f;
+        for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
+            out = juce::jmax (out, std::abs (chunk.getReadPointer (channel)[i]));
+
+        recordInputPeak = juce::jmax (recordInputPeak, in);
+        recordOutputPeak = juce::jmax (recordOutputPeak, out);
+        recordGrMax = juce::jmax (recordGrMax, levelGrDb);
+        recordInputSumSq += static_cast<double> (in) * in;
+        recordOutputSumSq += static_cast<double> (out) * out;
+        if (++recordCount >= recordPeriod)
+            pushWaveformRecord();
+    }
+}
+
+// A full ring drops the record; either way the accumulator starts over.
+void TamsioProcessor::pushWaveformRecord() noexcept
+{
+    const WaveformRecord record { recordInputPeak,
+                                  static_cast<float> (std::sqrt (recordInputSumSq / recordCount)),
+                                  recordOutputPeak,
+                                  static_cast<float> (std::sqrt (recordOutputSumSq / recordCount)),
+                                  recordGrMax };
+
+    const int write = waveformWriteIndex.load (std::memory_order_relaxed);
+    const int next = (write + 1) % waveformFifoSize;
+    if (next != waveformReadIndex.load (std::memory_order_acquire))
+    {
+        waveformFifo[static_cast<size_t> (write)] = record;
+        waveformWriteIndex.store (next, std::memory_order_release);
+    }
+
+    recordCount = 0;
+    recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
+    recordInputSumSq = recordOutputSumSq = 0.0;
+}
+
+MeterSnapshot TamsioProcessor::readMeterReadings() noexcept
+{
+    auto snapshot = meterReadings.snapshot();
+    snapshot.clickFlag = meterReadings.clickFlag.exchange (false);
+    return snapshot;
+}
+
+int TamsioProcessor::drainWaveformRecords (WaveformRecord* destination, int maxRecords) noexcept
+{
+    if (waveformFlushRequested.exchange (false, std::memory_order_acquire))
+        waveformReadIndex.store (waveformWriteIndex.load (std::memory_order_acquire), std::memory_order_release);
+
+    int read = waveformReadIndex.load (std::memory_order_relaxed);
+    const int write = waveformWriteIndex.load (std::memory_order_acquire);
+    int count = 0;
+
+    while (read != write && count < maxRecords)
+    {
+        destination[count++] = waveformFifo[static_cast<size_t> (read)];
+        read = (read + 1) % waveformFifoSize;
+    }
+
+    waveformReadIndex.store (read, std::memory_order_release);
+    return count;
+}
+
 void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // The host's bypass keeps the reported latency: the output is the input
@@ -457,18 +854,14 @@ void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     stampBlock();
     clearExtraOutputs (buffer, getTotalNumInputChannels());
 
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples == 0 || ringSize == 0 || buffer.getNumChannels() == 0)
+    if (! canProcess (buffer))
         return;
 
-    const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
-    for (int start = 0; start < numSamples; start += largestChunk())
+    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk)
     {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
-                                        juce::jmin (largestChunk(), numSamples - start));
         writeInputRings (chunk);
         readDelayedDry (chunk);
-    }
+    });
 }
 
 void TamsioProcessor::readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept
@@ -616,13 +1009,6 @@ void TamsioProcessor::publishProfileAfterPrepare() noexcept
     meterReadings.hasNoiseProfile = true;
     if (noiseLearnState != static_cast<int> (NoiseLearnState::Learning))
         setLearnState (NoiseLearnState::Learned);
-}
-
-void TamsioProcessor::publishDenoiseReadings (bool masterOn) noexcept
-{
-    const bool reducing = masterOn && denoiser.isEnabled() && denoiser.hasProfile();
-    meterReadings.denoiseReductionDb.store (reducing ? denoiser.getReductionDb() : 0.0f, std::memory_order_relaxed);
-    meterReadings.hasNoiseProfile.store (denoiser.hasProfile(), std::memory_order_relaxed);
 }
 
 void TamsioProcessor::startNoiseLearning()

@@ -5,7 +5,12 @@
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
+#include "engine/dsp/BiquadStage.h"
+#include "engine/dsp/DeEsser.h"
 #include "engine/dsp/Denoiser.h"
+#include "engine/dsp/LevelCompressor.h"
+#include "engine/dsp/LoudnessMeter.h"
+#include "engine/dsp/ToneEq.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,6 +77,15 @@ public:
 
     MeterReadings meterReadings;
 
+    // Message thread: one block's set of readings as plain values. The click
+    // flag is taken, so each repaired click is reported by exactly one snapshot.
+    MeterSnapshot readMeterReadings() noexcept;
+
+    // Message thread: honours a pending flush, then moves at most maxRecords of
+    // the unread waveform records, oldest first, into destination; returns how
+    // many it moved.
+    int drainWaveformRecords (WaveformRecord* destination, int maxRecords) noexcept;
+
     static constexpr int waveformFifoSize = 512;
     std::array<WaveformRecord, waveformFifoSize> waveformFifo {};
     std::atomic<int> waveformWriteIndex { 0 };  // written by the audio thread only
@@ -89,6 +103,9 @@ public:
     juce::SpinLock profileDisplayLock;
     std::array<float, profileDisplayBands> profileDisplay {};
     std::array<float, profileDisplayBands> getNoiseProfileDisplay() const;
+
+    // The leveler's gain after the last block, in dB (audio thread state).
+    float getLevelGainDb() const noexcept { return levelGainDb; }
 
 private:
     class ParamDirtyWatcher : public juce::AudioProcessorParameter::Listener
@@ -123,17 +140,58 @@ private:
         bool playing = false;
     };
 
+    // What one chunk of the chain leaves for the readings and waveform records.
+    struct ChunkFacts
+    {
+        bool masterOn = true;
+        Transport transport;
+        double durationSeconds = 0.0;
+        float inputPeak = 0.0f;      // largest input magnitude of the chunk
+        float crossfadePeak = 0.0f;  // largest output magnitude of the crossfaded samples
+        float outputTruePeak = 0.0f; // the output stage's true-peak estimate, linear
+
+        // Reductions in positive dB of the stages that were on (0 when off).
+        float levelGrDb = 0.0f;
+        float pauseGrDb = 0.0f;
+        float denoiseReductionDb = 0.0f;
+        float deEssGrDb = 0.0f;
+        float limiterGrDb = 0.0f;
+    };
+
+    // What the leveler learns from the block's unprocessed input while it settles.
+    struct VoiceBand
+    {
+        float levelDb = -100.0f; // mean power of the 140 Hz .. 3.4 kHz band
+        double sumOfSquares = 0.0; // of the mono input
+    };
+
     void lookUpParameters();
     void stampBlock() noexcept;
     static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
     Transport followTransport (int blockLength) noexcept;
+    bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
+    template <typename ChunkFunction>
+    void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    VoiceBand measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept;
+    void runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept;
+    void rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
+    void settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept;
+    float levelerFloorDb() const noexcept;
+    void runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
+    void updateToneEq() noexcept;
+    void publishReadings (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts) noexcept;
+    void addWaveformRecords (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts, float levelGrDb) noexcept;
+    void pushWaveformRecord() noexcept;
+    void clearWaveformRecords() noexcept;
+    float blockTruePeak (const ChunkFacts& facts) const noexcept;
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
     void resetProcessingState() noexcept;
+    void resetLeveler() noexcept;
     void resetTransportTracking() noexcept;
     bool isLearning() const noexcept;
     bool tryLockDenoiser() noexcept;
@@ -145,7 +203,6 @@ private:
     void setLearnState (NoiseLearnState state) noexcept;
     void publishInstalledProfile() noexcept;
     void publishProfileAfterPrepare() noexcept;
-    void publishDenoiseReadings (bool masterOn) noexcept;
 
     // The profile of a restored state or a loaded file: installed at once and
     // again, idempotently, by the next block; it becomes the profile that the
@@ -161,11 +218,17 @@ private:
     void sizeRings (int maximumBlockSize);
     void setParameterAsGesture (juce::RangedAudioParameter& parameter, float value);
 
-
     double currentSampleRate = 48000.0;
     int chainLatency = 0;
 
     Denoiser denoiser;
+    // Only the audio thread and the preparation step touch the chain's tone EQ.
+    ToneEq toneEq;
+    LoudnessMeter inputLoudnessMeter;
+    LoudnessMeter levelerLoudnessMeter;
+    LoudnessMeter outputLoudnessMeter;
+    LevelCompressor levelCompressor;
+    DeEsser deEsser;
 
     // Record accumulator of the waveform FIFO (audio thread only).
     double recordRate = 48000.0;
@@ -225,7 +288,11 @@ private:
     juce::AudioParameterFloat* outputTrimParam = nullptr;
     juce::AudioParameterBool* monoCheckParam = nullptr;
 
-    // Leveler state (audio thread only).
+    // Leveler state (audio thread only). The voice-band filters measure the
+    // input while the leveler settles, one state pair each.
+    BiquadStage voiceHighPass1;
+    BiquadStage voiceHighPass2;
+    BiquadStage voiceLowPass;
     float levelGainDb = 0.0f;
     float levelLinearGain = 1.0f;
     float levelHoldSeconds = 0.0f;

@@ -38,7 +38,14 @@ namespace testing_support
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (valueInParameterUnits));
     }
 
-    std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input, int blockSize)
+    void ProcessorHarness::switchStagesOff()
+    {
+        for (auto* id : { "declickOn", "denoiseOn", "eqOn", "auto", "gateOn", "deessOn", "outputOn", "monoCheck" })
+            setParameter (id, 0.0f);
+    }
+
+    std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input, int blockSize,
+                                                           const BlockObserver& afterEachBlock)
     {
         const int total = static_cast<int> (input.front().size());
         std::vector<std::vector<float>> output (input.size(), std::vector<float> (static_cast<size_t> (total)));
@@ -56,12 +63,26 @@ namespace testing_support
 
             for (int channel = 0; channel < channels; ++channel)
                 std::copy_n (block.getReadPointer (channel), length, output[static_cast<size_t> (channel)].data() + start);
+
+            if (afterEachBlock)
+                afterEachBlock (start / blockSize);
         }
         return output;
     }
 
-    std::vector<std::vector<float>> ProcessorHarness::runMono (const std::vector<float>& input, int blockSize)
+    std::vector<std::vector<float>> ProcessorHarness::runMono (const std::vector<float>& input, int blockSize,
+                                                               const BlockObserver& afterEachBlock)
     {
-        return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize);
+        return run (std::vector<std::vector<float>> (static_cast<size_t> (channels), input), blockSize, afterEachBlock);
+    }
+
+    std::vector<WaveformRecord> ProcessorHarness::drainWaveform()
+    {
+        constexpr int recordsPerTick = 64;
+        std::vector<WaveformRecord> records;
+        WaveformRecord tick[recordsPerTick];
+        while (const int count = processor.drainWaveformRecords (tick, recordsPerTick))
+            records.insert (records.end(), tick, tick + count);
+        return records;
     }
 }

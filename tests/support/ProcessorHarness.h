@@ -2,6 +2,7 @@
 
 #include "engine/TamsioProcessor.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,10 +30,21 @@ namespace testing_support
         void prepare (double sampleRate, int maximumBlockSize);
         void setParameter (const char* id, float valueInParameterUnits);
 
+        // Every stage's own switch off: the chain then only delays.
+        void switchStagesOff();
+
         // Runs a signal (one vector per channel) through in blocks of blockSize
-        // and returns the output, one vector per channel.
-        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize);
-        std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize);
+        // and returns the output, one vector per channel; afterEachBlock, when
+        // given, is called after every block with the block's index.
+        using BlockObserver = std::function<void (int blockIndex)>;
+        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize,
+                                             const BlockObserver& afterEachBlock = {});
+        std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize,
+                                                 const BlockObserver& afterEachBlock = {});
+
+        // Drains the waveform FIFO as the editor does, at most 64 records a
+        // call, until nothing is left.
+        std::vector<WaveformRecord> drainWaveform();
 
         int numChannels() const noexcept { return channels; }
 

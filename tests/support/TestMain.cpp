@@ -1,22 +1,12 @@
+#include "tests/support/TemporaryAppData.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
-
 int main (int argc, char** argv)
 {
-    // Settings and presets go to a throw-away application-data folder, never
-    // to the user's own.
-    auto appData = juce::File::createTempFile ("tamsio-appdata");
-    appData.createDirectory();
-    setenv ("XDG_CONFIG_HOME", appData.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    appData.deleteRecursively();
-    return result;
+    testing_support::TemporaryAppData appData;
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
 }

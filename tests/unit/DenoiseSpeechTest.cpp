@@ -82,14 +82,6 @@ namespace
         return fixture;
     }
 
-    // Only the denoiser works: every other stage is off from the start.
-    void switchOffOtherStages (testing_support::ProcessorHarness& harness)
-    {
-        for (const char* id : { "declickOn", "eqOn", "auto", "gateOn", "deessOn", "outputOn" })
-            harness.setParameter (id, 0.0f);
-        harness.prepare (rate, blockSize);
-    }
-
     std::vector<float> delayed (const std::vector<float>& signal, int latency)
     {
         std::vector<float> out (signal.size(), 0.0f);
@@ -104,8 +96,11 @@ TEST (DenoiseSpeech, LearnedProfileCleansNoisySpeechAndKeepsTheVoice)
     ASSERT_FALSE (speech.empty()) << "alsa-utils' recordings are missing";
     const auto fixture = makeNoisySpeech (speech);
 
+    // Only the denoiser works (the learn switches it on): every other stage is
+    // off from the start.
     testing_support::ProcessorHarness harness (1, rate, blockSize);
-    switchOffOtherStages (harness);
+    harness.switchStagesOff();
+    harness.prepare (rate, blockSize);
     auto& processor = harness.processor;
 
     processor.startNoiseLearning();

@@ -77,6 +77,8 @@ TEST_F (NoiseProfileState, UnusableProfilesAreRefusedWhole)
 
 TEST_F (NoiseProfileState, ClearingRemovesTheProfileEverywhere)
 {
+    harness.switchStagesOff();
+    harness.prepare (48000.0, blockSize);
     harness.setParameter ("denoiseOn", 1.0f);
     ASSERT_TRUE (ProcessorTestAccess::installStateProfile (processor, roomProfile()));
     ProcessorTestAccess::clearStateProfile (processor);
@@ -88,13 +90,14 @@ TEST_F (NoiseProfileState, ClearingRemovesTheProfileEverywhere)
         EXPECT_EQ (band, -100.0f);
     EXPECT_FALSE (ProcessorTestAccess::profileForState (processor).present);
 
-    // The install that was still pending is dropped too: the stage passes
-    // its delay line, the input 2048 samples late.
+    // The install that was still pending is dropped too: with every other
+    // stage off the chain passes the input delayed by its latency.
     const auto input = testing_support::whiteNoise (6 * 2048, 0.2f);
     const auto output = harness.runMono (input, blockSize);
     EXPECT_FALSE (processor.meterReadings.hasNoiseProfile.load());
+    const auto latency = static_cast<size_t> (processor.getLatencySamples());
     for (size_t i = 4 * 2048; i < input.size(); ++i)
-        ASSERT_NEAR (output[0][i], input[i - 2048], 1e-6f) << i;
+        ASSERT_NEAR (output[0][i], input[i - latency], 1e-6f) << i;
 }
 
 TEST_F (NoiseProfileState, StateCopyFollowsTheLearnedProfile)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+// Feeds a prepared source through processBlock in blocks of blockSize, once
+// per benchmark iteration (whole blocks only).
+template <typename ProcessBlock>
+void processSourceInBlocks (benchmark::State& state, const juce::AudioBuffer<float>& source, int blockSize, ProcessBlock&& processBlock)
+{
+    juce::AudioBuffer<float> block (source.getNumChannels(), blockSize);
+    for (auto _ : state)
+    {
+        for (int start = 0; start + blockSize <= source.getNumSamples(); start += blockSize)
+        {
+            for (int channel = 0; channel < source.getNumChannels(); ++channel)
+                block.copyFrom (channel, 0, source, channel, start, blockSize);
+            processBlock (block);
+        }
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+}

@@ -1,0 +1,156 @@
+#include "engine/dsp/LevelCompressor.h"
+#include "engine/dsp/CorrelatedMono.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double defaultSampleRate = 48000.0;
+    constexpr int defaultNumChannels = 2;
+    constexpr double sideChainCutoffHz = 100.0; // keeps plosive rumble out of the detector
+    constexpr double butterworthQ = 0.70710678;
+    constexpr double rmsSeconds = 0.035;
+    constexpr double crossfadeSeconds = 0.01;
+    constexpr float rmsWeight = 0.7f;
+    constexpr float peakWeight = 0.3f;
+    constexpr float floorDb = -120.0f;
+    constexpr float silentGainDb = -100.0f;
+
+    float onePole (double seconds, double sampleRate)
+    {
+        return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
+    }
+}
+
+LevelCompressor::LevelCompressor()
+{
+    prepare (defaultSampleRate, defaultNumChannels);
+}
+
+LevelCompressor::Settings LevelCompressor::settingsForDensity (float targetDb, float density) noexcept
+{
+    return { targetDb + 5.5f - 10.5f * density,
+             std::max (1.0f, 1.4f + 3.65f * density),
+             8.0f,
+             std::max (0.0f, 6.6f * density - 0.8f) };
+}
+
+void LevelCompressor::setEnabled (bool shouldCompress) noexcept
+{
+    enabled = shouldCompress;
+}
+
+void LevelCompressor::setSettings (const Settings& newSettings) noexcept
+{
+    thresholdDb = newSettings.thresholdDb;
+    ratio = std::max (1.0f, newSettings.ratio);
+    kneeDb = std::max (0.0f, newSettings.kneeDb);
+    makeupDb = newSettings.makeupDb;
+}
+
+void LevelCompressor::setAttack (float milliseconds) noexcept
+{
+    attackMs = milliseconds;
+    updateTimeConstants();
+}
+
+void LevelCompressor::setRelease (float milliseconds) noexcept
+{
+    releaseMs = milliseconds;
+    updateTimeConstants();
+}
+
+void LevelCompressor::prepare (double newSampleRate, int newNumChannels)
+{
+    sampleRate = newSampleRate;
+    numChannels = std::max (1, newNumChannels);
+    lookahead = std::max (1, static_cast<int> (std::round (lookaheadMs * 0.001 * sampleRate)));
+    rmsCoef = onePole (rmsSeconds, sampleRate);
+    mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * crossfadeSeconds)));
+    sideChainHighPass.prepareStates (1);
+    designHighPass (sideChainHighPass, sampleRate, sideChainCutoffHz, butterworthQ);
+    updateTimeConstants();
+    delayRing.assign (static_cast<size_t> (lookahead * numChannels), 0.0f);
+    inputFrame.assign (static_cast<size_t> (numChannels), 0.0f);
+    reset();
+}
+
+void LevelCompressor::reset() noexcept
+{
+    sideChainHighPass.clearStates();
+    peakEnv = 0.0f;
+    rmsPower = 0.0f;
+    delayIndex = 0;
+    grDb = 0.0f;
+    mix = enabled ? 1.0f : 0.0f;
+    std::fill (delayRing.begin(), delayRing.end(), 0.0f);
+}
+
+void LevelCompressor::updateTimeConstants() noexcept
+{
+    attackCoef = onePole (attackMs * 0.001, sampleRate);
+    releaseCoef = onePole (releaseMs * 0.001, sampleRate);
+}
+
+void LevelCompressor::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), numChannels);
+    float* const* audio = buffer.getArrayOfWritePointers();
+    float largestReduction = 0.0f;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        largestReduction = std::max (largestReduction, -processFrame (audio, i, channels));
+
+    grDb = enabled ? largestReduction : 0.0f;
+}
+
+float LevelCompressor::processFrame (float* const* audio, int i, int channels) noexcept
+{
+    for (int k = 0; k < channels; ++k)
+        inputFrame[static_cast<size_t> (k)] = audio[k][i];
+
+    const float mono = channels > 0 ? CorrelatedMono::value (inputFrame.data(), channels) : 0.0f;
+    const float levelDb = detectorLevelDb (static_cast<float> (sideChainHighPass.processSample (mono, 0)));
+    const float changeDb = enabled ? gainChangeDb (levelDb) : 0.0f;
+    const float totalDb = changeDb + makeupDb;
+    const float gain = totalDb > silentGainDb ? std::pow (10.0f, 0.05f * totalDb) : 0.0f;
+    mix += ((enabled ? 1.0f : 0.0f) - mix) * mixCoef;
+
+    // The gain of the present input lands on the sample from one lookahead earlier.
+    float* slot = delayRing.data() + static_cast<size_t> (delayIndex * numChannels);
+    for (int k = 0; k < channels; ++k)
+    {
+        const float delayed = slot[k];
+        slot[k] = inputFrame[static_cast<size_t> (k)];
+        audio[k][i] = delayed + (gain * delayed - delayed) * mix;
+    }
+
+    if (++delayIndex == lookahead)
+        delayIndex = 0;
+
+    return changeDb;
+}
+
+float LevelCompressor::detectorLevelDb (float sideChain) noexcept
+{
+    const float magnitude = std::abs (sideChain);
+    peakEnv = magnitude + (peakEnv - magnitude) * (peakEnv < magnitude ? attackCoef : releaseCoef);
+    rmsPower += (sideChain * sideChain - rmsPower) * (1.0f - rmsCoef);
+
+    const float detector = rmsWeight * std::sqrt (std::max (rmsPower, 0.0f)) + peakWeight * peakEnv;
+    return detector > 0.0f ? std::max (20.0f * std::log10 (detector), floorDb) : floorDb;
+}
+
+float LevelCompressor::gainChangeDb (float detectorDb) const noexcept
+{
+    const float over = detectorDb - thresholdDb;
+    const float slope = -(1.0f - 1.0f / ratio);
+    const float halfKnee = 0.5f * kneeDb;
+
+    if (kneeDb > 0.0f && std::abs (over) <= halfKnee + 1.0e-9f)
+        return slope * (over + halfKnee) * (over + halfKnee) / (2.0f * kneeDb);
+    if (over <= 0.0f)
+        return 0.0f;
+    return slope * over;
+}

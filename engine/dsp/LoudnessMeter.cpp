@@ -1,0 +1,134 @@
+#include "engine/dsp/LoudnessMeter.h"
+#include "engine/dsp/CorrelatedMono.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double lowestAcceptedRate = 8000.0;
+    constexpr double fallbackRate = 48000.0;
+    constexpr double shortSeconds = 0.3;
+    constexpr double kSeconds = 0.4;
+    constexpr double blockSeconds = 0.05;
+    constexpr double quietestStoredBlock = 3.16e-10; // about -95 dB
+    constexpr int blocksBeforeFirstFloor = 4;
+    constexpr float floorPercentile = 0.15f;
+
+    // BS.1770 K-weighting, re-derived for the actual rate from the analogue
+    // prototypes of its two stages.
+    constexpr double shelfPiF0 = 5284.078578647628;
+    constexpr double shelfQ = 0.7071752369554196;
+    constexpr double shelfGainExponent = 0.19999219269866736;
+    constexpr double shelfVbExponent = 0.4996667741545416;
+    constexpr double highPassPiF0 = 119.8061151453059;
+    constexpr double highPassQ = 0.5003270373238773;
+}
+
+void LoudnessMeter::prepare (double newSampleRate)
+{
+    const double fs = newSampleRate > lowestAcceptedRate ? newSampleRate : fallbackRate;
+    sampleRate = fs;
+    shortCoef = 1.0 - std::exp (-1.0 / (fs * shortSeconds));
+    kCoef = 1.0 - std::exp (-1.0 / (fs * kSeconds));
+    blockLength = std::max (1, static_cast<int> (std::round (fs * blockSeconds)));
+
+    {
+        const double k = std::tan (shelfPiF0 / fs);
+        const double vh = std::pow (10.0, shelfGainExponent);
+        const double vb = std::pow (vh, shelfVbExponent);
+        const double a0 = 1.0 + k / shelfQ + k * k;
+        shelfB0 = (vh + vb * k / shelfQ + k * k) / a0;
+        shelfB1 = 2.0 * (k * k - vh) / a0;
+        shelfB2 = (vh - vb * k / shelfQ + k * k) / a0;
+        shelfA1 = 2.0 * (k * k - 1.0) / a0;
+        shelfA2 = (1.0 - k / shelfQ + k * k) / a0;
+    }
+    {
+        const double k = std::tan (highPassPiF0 / fs);
+        const double a0 = 1.0 + k / highPassQ + k * k;
+        highPassB0 = 1.0 / a0;
+        highPassB1 = -2.0 / a0;
+        highPassB2 = 1.0 / a0;
+        highPassA1 = 2.0 * (k * k - 1.0) / a0;
+        highPassA2 = (1.0 - k / highPassQ + k * k) / a0;
+    }
+
+    reset();
+}
+
+void LoudnessMeter::reset() noexcept
+{
+    shortPower = kPower = 0.0;
+    floorPower = initialFloorPower;
+    blockPowers.fill (0.0f);
+    blockRingIndex = blockRingCount = 0;
+    blockSum = 0.0;
+    blockCount = 0;
+    shelfZ1 = shelfZ2 = highPassZ1 = highPassZ2 = 0.0;
+}
+
+void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), maxChannels);
+    if (numChannels == 0)
+        return;
+
+    const float* const* channels = buffer.getArrayOfReadPointers();
+    std::array<double, maxChannels> frame {};
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[static_cast<size_t> (c)] = channels[c][i];
+        const auto mono = static_cast<float> (CorrelatedMono::value (frame.data(), numChannels));
+        processFrame (mono);
+    }
+}
+
+void LoudnessMeter::processFrame (double x) noexcept
+{
+    shortPower += (x * x - shortPower) * shortCoef;
+
+    const double e = shelfB0 * x + shelfZ1;
+    shelfZ1 = shelfB1 * x - shelfA1 * e + shelfZ2;
+    shelfZ2 = shelfB2 * x - shelfA2 * e;
+    const double y = highPassB0 * e + highPassZ1;
+    highPassZ1 = highPassB1 * e - highPassA1 * y + highPassZ2;
+    highPassZ2 = highPassB2 * e - highPassA2 * y;
+
+    kPower += (y * y - kPower) * kCoef;
+
+    blockSum += x * x;
+    if (++blockCount < blockLength)
+        return;
+
+    const double meanSquare = blockSum / blockLength;
+    blockSum = 0.0;
+    blockCount = 0;
+    if (meanSquare >= quietestStoredBlock)
+        storeBlockPower (static_cast<float> (meanSquare));
+}
+
+void LoudnessMeter::storeBlockPower (float meanSquare) noexcept
+{
+    blockPowers[static_cast<size_t> (blockRingIndex)] = meanSquare;
+    blockRingIndex = (blockRingIndex + 1) % ringLength;
+
+    if (blockRingCount < ringLength)
+    {
+        ++blockRingCount;
+        if (blockRingCount < blocksBeforeFirstFloor)
+            return;
+    }
+    updateFloor();
+}
+
+void LoudnessMeter::updateFloor() noexcept
+{
+    std::array<float, ringLength> sorted = blockPowers;
+    std::sort (sorted.begin(), sorted.begin() + blockRingCount);
+    const int index = std::clamp (static_cast<int> (std::round (static_cast<float> (blockRingCount - 1) * floorPercentile)),
+                                  0, blockRingCount - 1);
+    floorPower = sorted[static_cast<size_t> (index)];
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// Continuous meter of one point of the chain: plain power (300 ms), K-weighted
+// power (400 ms, BS.1770 weighting) and an adaptive noise floor (15th
+// percentile of the 50 ms block powers of the last six seconds). Powers are
+// mean squares; readers convert to dB themselves.
+class LoudnessMeter
+{
+public:
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    // Feeds every sample frame of the buffer, over all its channels, in order.
+    void process (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    double sampleRate = 48000.0;
+    double shortPower = 0.0;
+    double kPower = 0.0;
+    double floorPower = initialFloorPower;
+
+private:
+    static constexpr double initialFloorPower = 1.0e-6;
+    static constexpr int ringLength = 120;
+    static constexpr int maxChannels = 32;
+
+    void processFrame (double x) noexcept;
+    void storeBlockPower (float meanSquare) noexcept;
+    void updateFloor() noexcept;
+
+    std::array<float, ringLength> blockPowers {};
+    int blockRingIndex = 0;
+    int blockRingCount = 0;
+    int blockLength = 2400;
+    int blockCount = 0;
+    double blockSum = 0.0;
+    double shortCoef = 0.01;
+    double kCoef = 0.01;
+    double shelfB0 = 1.0, shelfB1 = 0.0, shelfB2 = 0.0, shelfA1 = 0.0, shelfA2 = 0.0;
+    double highPassB0 = 1.0, highPassB1 = 0.0, highPassB2 = 0.0, highPassA1 = 0.0, highPassA2 = 0.0;
+    double shelfZ1 = 0.0, shelfZ2 = 0.0;
+    double highPassZ1 = 0.0, highPassZ2 = 0.0;
+};

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <random>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    // The parameters as a VST3 host shows them: name, default text.
+    struct HostParameterRow
+    {
+        const char* name;
+        const char* defaultText;
+    };
+
+    const HostParameterRow hostParameters[] = {
+        { "Active", "On" }, { "De-Click", "On" }, { "De-Click Sensitivity", "55%" },
+        { "De-Click Reduce", "24.0 dB" }, { "De-Click HF Focus", "10%" }, { "De-Click Listen Delta", "Off" },
+        { "Denoise", "Off" }, { "Denoise Depth", "40%" }, { "Tone EQ", "On" }, { "Clean HPF", "On" },
+        { "De-Mud", "Off" }, { "Presence", "Off" }, { "Air", "Off" }, { "HPF Cutoff", "80 Hz" },
+        { "De-Mud Cut", "-2.5 dB" }, { "Presence Gain", "+1.5 dB" }, { "Air Shelf", "+1.5 dB" },
+        { "Level Active", "On" }, { "Level Mode", "PODCAST" }, { "Target Loudness", "-16.0 dB" },
+        { "Comp Density", "45%" }, { "Comp Attack", "8.0 ms" }, { "Comp Release", "180 ms" },
+        { "Pause Cleanup", "On" }, { "Pause Threshold", "-42.0 dB" }, { "Pause Range", "18.0 dB" },
+        { "Pause Release", "130 ms" }, { "De-Ess", "Off" }, { "De-Ess Frequency", "6.0 kHz" },
+        { "De-Ess Amount", "45%" }, { "De-Ess Width", "65%" }, { "De-Ess Listen S", "Off" },
+        { "Output Limiter", "On" }, { "True-Peak Ceiling", "-1.0 dBTP" }, { "Limiter Speed", "AUTO" },
+        { "Output Trim", "0.0 dB" }, { "Mono Check", "Off" },
+    };
+
+    // Every stage's own switch: with all of them off the chain only delays.
+    const char* const stageSwitches[] = { "De-Click", "Denoise", "Tone EQ", "Level Active",
+                                          "Pause Cleanup", "De-Ess", "Output Limiter", "Mono Check" };
+
+    class Vst3Module : public ::testing::Test
+    {
+    protected:
+        static juce::PluginDescription describe()
+        {
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> types;
+            format.findAllTypesForFile (types, TAMSIO_VST3_BUNDLE);
+            return types.isEmpty() ? juce::PluginDescription() : *types[0];
+        }
+
+        static std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int blockSize = 512)
+        {
+            juce::VST3PluginFormat format;
+            juce::String error;
+            auto instance = format.createInstanceFromDescription (describe(), rate, blockSize, error);
+            EXPECT_NE (instance, nullptr) << error;
+            return instance;
+        }
+
+        static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
+        {
+            for (auto* parameter : instance.getParameters())
+                if (parameter->getName (100) == name)
+                    return parameter;
+            ADD_FAILURE() << "no parameter " << name;
+            return nullptr;
+        }
+
+        static void set (juce::AudioPluginInstance& instance, const juce::String& name, float normalised)
+        {
+            if (auto* parameter = find (instance, name))
+                parameter->setValueNotifyingHost (normalised);
+        }
+
+        static void prepareStereo (juce::AudioPluginInstance& instance, double rate, int blockSize)
+        {
+            instance.setRateAndBufferSizeDetails (rate, blockSize);
+            instance.prepareToPlay (rate, blockSize);
+            waitForLatencyReport (instance);
+        }
+
+        // The module reports the latency its activation computed through the
+        // host's run loop, as a restart request: run the loop until it arrives
+        // (a module without latency simply waits out the time limit).
+        static void waitForLatencyReport (juce::AudioPluginInstance& instance)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 2000;
+            while (instance.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < end)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
+        }
+
+        // Runs a stereo signal through in blocks and returns the left output.
+        static std::vector<float> render (juce::AudioPluginInstance& instance, const std::vector<float>& left,
+                                          const std::vector<float>& right, int blockSize)
+        {
+            std::vector<float> out (left.size());
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            for (size_t start = 0; start < left.size(); start += static_cast<size_t> (blockSize))
+            {
+                const int length = static_cast<int> (std::min<size_t> (static_cast<size_t> (blockSize), left.size() - start));
+                block.setSize (2, length, false, false, true);
+                block.copyFrom (0, 0, left.data() + start, length);
+                block.copyFrom (1, 0, right.data() + start, length);
+                instance.processBlock (block, midi);
+                std::copy_n (block.getReadPointer (0), length, out.data() + start);
+            }
+            return out;
+        }
+
+        static std::vector<float> noise (size_t length, unsigned seed)
+        {
+            std::mt19937 generator (seed);
+            std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
+            std::vector<float> out (length);
+            for (auto& sample : out)
+                sample = distribution (generator);
+            return out;
+        }
+
+        static void expectDelayedBy (const std::vector<float>& out, const std::vector<float>& in, int delay, float tolerance = 0.0f)
+        {
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                const float expected = i >= static_cast<size_t> (delay) ? in[i - static_cast<size_t> (delay)] : 0.0f;
+                ASSERT_NEAR (out[i], expected, tolerance) << "sample " << i;
+            }
+        }
+    };
+}
+
+TEST_F (Vst3Module, DescribesItselfAsTheTamsioEffect)
+{
+    const auto description = describe();
+    EXPECT_EQ (description.name, "Tamsio");
+    EXPECT_EQ (description.manufacturerName, "Orlenby");
+    EXPECT_EQ (description.version, "3.9.3");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.category, "Fx|Dynamics|Restoration");
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST_F (Vst3Module, HostSeesTheParametersThenTheWrapperBypass)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 38);
+
+    for (int i = 0; i < 37; ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (100), hostParameters[i].name);
+        EXPECT_EQ (parameters[i]->getText (parameters[i]->getDefaultValue(), 100), hostParameters[i].defaultText)
+            << hostParameters[i].name;
+        EXPECT_TRUE (parameters[i]->isAutomatable());
+    }
+    EXPECT_EQ (parameters[37]->getName (100), "Bypass");
+    EXPECT_EQ (instance->getBypassParameter(), parameters[37]);
+}
+
+TEST_F (Vst3Module, AcceptsMonoAndStereoOnly)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
+
+TEST_F (Vst3Module, AudioComesOutDelayedByTheReportedLatency)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    for (auto* name : stageSwitches)
+        set (*instance, name, 0.0f);
+    prepareStereo (*instance, 48000.0, 512);
+
+    const int latency = instance->getLatencySamples();
+    EXPECT_GE (latency, 0);
+    const auto left = noise (48000, 1);
+    const auto right = noise (48000, 2);
+    expectDelayedBy (render (*instance, left, right, 512), left, latency);
+}
+
+TEST_F (Vst3Module, MasterOffFadesToTheDelayedDryInput)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepareStereo (*instance, 48000.0, 512);
+    set (*instance, "Active", 0.0f);
+
+    const int latency = instance->getLatencySamples();
+    const auto left = noise (48000, 3);
+    const auto out = render (*instance, left, left, 512);
+
+    // 15 ms time constant: after half a second the output is the dry signal.
+    const std::vector<float> tail (out.begin() + 24000, out.end());
+    const std::vector<float> dry (left.begin() + 24000 - latency, left.end() - latency);
+    expectDelayedBy (tail, dry, 0, 1e-5f);
+}
+
+TEST_F (Vst3Module, HostBypassKeepsTheReportedLatency)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepareStereo (*instance, 48000.0, 512);
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+    const int latency = instance->getLatencySamples();
+    const auto left = noise (24000, 4);
+    const auto out = render (*instance, left, left, 512);
+
+    // The bypass value reaches the plug-in with the first block.
+    const std::vector<float> settled (out.begin() + 512, out.end());
+    const std::vector<float> dry (left.begin() + 512 - latency, left.end() - latency);
+    expectDelayedBy (settled, dry, 0);
+}
+
+TEST_F (Vst3Module, StateRoundTripsThroughTheHost)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    set (*first, "HPF Cutoff", 0.7f);
+    set (*first, "Level Mode", 1.0f);
+    set (*first, "De-Ess", 1.0f);
+    prepareStereo (*first, 48000.0, 512);
+    render (*first, noise (512, 5), noise (512, 6), 512);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (int i = 0; i < 37; ++i)
+        EXPECT_EQ (second->getParameters()[i]->getText (second->getParameters()[i]->getValue(), 100),
+                   first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 100))
+            << hostParameters[i].name;
+}
