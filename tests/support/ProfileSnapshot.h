@@ -38,16 +38,4 @@ namespace testing_support
                    && storedPresent == other.storedPresent && storedValues == other.storedValues;
         }
     };
-
-    // Counts the host notifications for state outside the parameters.
-    struct HostNotificationCounter : juce::AudioProcessorListener
-    {
-        int count = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++count;
-        }
-    };
 }

@@ -1,6 +1,7 @@
 #include "engine/TamsioProcessor.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/ProfileSnapshot.h"
+#include "tests/support/StateChangeCounter.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ namespace
         juce::File folder;
         testing_support::ProcessorHarness harness { 1 };
         TamsioProcessor& processor = harness.processor;
-        testing_support::HostNotificationCounter notifications;
+        testing_support::StateChangeCounter notifications;
     };
 }
 
@@ -84,9 +85,9 @@ TEST_F (NoiseProfileFiles, RoundTripIsByteForByte)
 
     EXPECT_EQ (state(), NoiseLearnState::Learned);
     EXPECT_TRUE (processor.meterReadings.hasNoiseProfile.load());
-    EXPECT_EQ (notifications.count, 1);
+    EXPECT_EQ (notifications.stateChanges, 1);
     EXPECT_EQ (saved(), bytes);
-    EXPECT_EQ (notifications.count, 1) << "saving does not notify the host";
+    EXPECT_EQ (notifications.stateChanges, 1) << "saving does not notify the host";
 
     const auto stored = ProcessorTestAccess::profileForState (processor);
     ASSERT_TRUE (stored.present);
@@ -111,7 +112,7 @@ TEST_F (NoiseProfileFiles, RefusedFilesChangeNothing)
     harness.runMono (std::vector<float> (512), 512);
     const auto before = ProfileSnapshot::of (processor);
     const auto savedBefore = saved();
-    const int notificationsBefore = notifications.count;
+    const int notificationsBefore = notifications.stateChanges;
 
     auto withValue = [] (float value)
     {
@@ -139,12 +140,12 @@ TEST_F (NoiseProfileFiles, RefusedFilesChangeNothing)
         harness.runMono (std::vector<float> (512), 512);
         EXPECT_TRUE (ProfileSnapshot::of (processor) == before);
         EXPECT_EQ (saved(), savedBefore);
-        EXPECT_EQ (notifications.count, notificationsBefore);
+        EXPECT_EQ (notifications.stateChanges, notificationsBefore);
     }
 
     EXPECT_FALSE (processor.loadNoiseProfileFile (folder.getChildFile ("missing.tsnoise")));
     EXPECT_FALSE (processor.loadNoiseProfileFile (folder));
-    EXPECT_EQ (notifications.count, notificationsBefore);
+    EXPECT_EQ (notifications.stateChanges, notificationsBefore);
 }
 
 // The size is checked before anything is read, so a huge file costs nothing.
@@ -162,7 +163,7 @@ TEST_F (NoiseProfileFiles, HundredMegabyteFileIsRefusedUnread)
 
     EXPECT_FALSE (processor.loadNoiseProfileFile (file));
     EXPECT_TRUE (ProfileSnapshot::of (processor) == before);
-    EXPECT_EQ (notifications.count, 0);
+    EXPECT_EQ (notifications.stateChanges, 0);
 }
 
 TEST_F (NoiseProfileFiles, WithoutAProfileSavesZerosThatLoadAsASilentProfile)

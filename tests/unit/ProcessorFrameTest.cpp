@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/StateChangeCounter.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,6 @@ namespace
         layout.outputBuses.add (out);
         return layout;
     }
-
-    struct CountingListener : juce::AudioProcessorListener
-    {
-        int stateChanges = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++stateChanges;
-        }
-    };
 }
 
 TEST (ProcessorFrame, BusLayouts)
@@ -258,7 +248,7 @@ TEST (ProcessorFrame, WithoutAPlayHeadNothingResets)
 TEST (ProcessorFrame, NotificationsFromOtherThreadsCoalesceIntoOne)
 {
     TamsioProcessor processor;
-    CountingListener listener;
+    testing_support::StateChangeCounter listener;
     processor.addListener (&listener);
 
     std::thread audio ([&processor] {
@@ -282,7 +272,7 @@ TEST (ProcessorFrame, NotificationsFromOtherThreadsCoalesceIntoOne)
 TEST (ProcessorFrame, EndOfAGestureMarksTheHostStateChanged)
 {
     TamsioProcessor processor;
-    CountingListener listener;
+    testing_support::StateChangeCounter listener;
     processor.addListener (&listener);
 
     auto* parameter = processor.valueTreeState.getParameter ("gateRange");
@@ -296,7 +286,7 @@ TEST (ProcessorFrame, EndOfAGestureMarksTheHostStateChanged)
 TEST (ProcessorFrame, GestureEndDuringARestoreIsNotReported)
 {
     TamsioProcessor processor;
-    CountingListener listener;
+    testing_support::StateChangeCounter listener;
     processor.addListener (&listener);
 
     // A restore moves parameters with gestures of its own; none of them may
