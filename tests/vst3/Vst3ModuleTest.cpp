@@ -224,9 +224,11 @@ TEST_F (Vst3Module, HostBypassKeepsTheReportedLatency)
     const auto left = noise (24000, 4);
     const auto out = render (*instance, left, left, 512);
 
-    // The bypass value reaches the plug-in with the first block.
-    const std::vector<float> settled (out.begin() + 512, out.end());
-    const std::vector<float> dry (left.begin() + 512 - latency, left.end() - latency);
+    // The bypass value reaches the plug-in with the first block; from the
+    // second block on, once the delay holds input, the output is the dry input.
+    const auto start = static_cast<size_t> (std::max (512, latency));
+    const std::vector<float> settled (out.begin() + static_cast<std::ptrdiff_t> (start), out.end());
+    const std::vector<float> dry (left.begin() + static_cast<std::ptrdiff_t> (start) - latency, left.end() - latency);
     expectDelayedBy (settled, dry, 0);
 }
 
