@@ -334,9 +334,12 @@ double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 
     smoothGains (channel);
 
-    double gainSum = 0.0;
-    for (int k = 0; k < fftSize; ++k)
-        gainSum += prevGain[k];
+    // Four running sums, so the additions do not wait for one another.
+    double partialSums[4] = {};
+    for (int k = 0; k < fftSize; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            partialSums[lane] += prevGain[k + lane];
+    const double gainSum = (partialSums[0] + partialSums[1]) + (partialSums[2] + partialSums[3]);
 
     // The resynthesis is real: a bin and its mirror image act through the
     // mean of their two gains.

@@ -114,14 +114,14 @@ void RealFft::forward (const double* samples, double* binRe, double* binIm) noex
     laterStages();
 
     // Bin k is the even samples' spectrum E plus the odd samples' spectrum O
-    // turned by e^(-2 pi i k / size); both come from the packed bins k and
-    // half - k.
+    // turned by W = e^(-2 pi i k / size); both come from the packed bins k and
+    // half - k, and bin half - k is the conjugate of E - W O.
     binRe[0] = workRe[0] + workIm[0];
     binIm[0] = 0.0;
     binRe[half] = workRe[0] - workIm[0];
     binIm[half] = 0.0;
 
-    for (int k = 1; k < half; ++k)
+    for (int k = 1; k <= half / 2; ++k)
     {
         const auto a = static_cast<size_t> (k), b = static_cast<size_t> (half - k);
         const double evenRe = 0.5 * (workRe[a] + workRe[b]);
@@ -129,8 +129,12 @@ void RealFft::forward (const double* samples, double* binRe, double* binIm) noex
         const double oddRe = 0.5 * (workIm[a] + workIm[b]);
         const double oddIm = -0.5 * (workRe[a] - workRe[b]);
         const double c = splitRe[a], s = splitIm[a];
-        binRe[k] = evenRe + c * oddRe - s * oddIm;
-        binIm[k] = evenIm + c * oddIm + s * oddRe;
+        const double turnedRe = c * oddRe - s * oddIm;
+        const double turnedIm = c * oddIm + s * oddRe;
+        binRe[a] = evenRe + turnedRe;
+        binIm[a] = evenIm + turnedIm;
+        binRe[b] = evenRe - turnedRe;
+        binIm[b] = turnedIm - evenIm;
     }
 }
 
@@ -138,12 +142,13 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
 {
     // The packed spectrum Z = E + i O of the even (E) and odd (O) samples with
     // its real and imaginary parts exchanged: the forward transform of the
-    // exchanged signal is the inverse transform, exchanged again. The factors
-    // of one half in E and O are left to the final scaling.
+    // exchanged signal is the inverse transform, exchanged again. Bin half - k
+    // of Z is conj (E) + i conj (O) of bin k. The factors of one half in E and
+    // O are left to the final scaling.
     packedRe[0] = binRe[0] - binRe[half];
     packedIm[0] = binRe[0] + binRe[half];
 
-    for (int k = 1; k < half; ++k)
+    for (int k = 1; k <= half / 2; ++k)
     {
         const auto a = static_cast<size_t> (k), b = static_cast<size_t> (half - k);
         const double evenRe = binRe[a] + binRe[b];
@@ -155,6 +160,8 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
         const double oddIm = diffRe * s + diffIm * c;
         packedRe[a] = evenIm + oddRe;
         packedIm[a] = evenRe - oddIm;
+        packedRe[b] = oddRe - evenIm;
+        packedIm[b] = evenRe + oddIm;
     }
 
     firstStages (packedRe.data(), packedIm.data(), 1);
