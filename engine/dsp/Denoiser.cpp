@@ -34,8 +34,11 @@ namespace
 Denoiser::Denoiser()
     : analysisWindow (fftSize),
       overlapWindow (fftSize),
+      profile (fftSize, 0.0),
       noiseWeight (fftSize),
       inverseBinNoise (fftSize, 1.0 / minimumNoisePower),
+      learnFrames (static_cast<size_t> (maxLearnedSpectra) * numBins),
+      learnEnergies (maxLearnedSpectra),
       learnOrder (maxLearnedSpectra),
       frame (fftSize),
       binRe (numBins),
@@ -55,6 +58,23 @@ Denoiser::Denoiser()
     displayBands.fill (-100.0f);
     updateNoiseWeights();
     update();
+    sizeChannels (numChannels);
+}
+
+// Grows only: preparing again for as many channels or fewer allocates nothing.
+void Denoiser::sizeChannels (int count)
+{
+    if (static_cast<int> (channels.size()) >= count)
+        return;
+
+    channels.resize (static_cast<size_t> (count));
+    for (auto& channel : channels)
+    {
+        channel.inRing.resize (fftSize);
+        channel.olaRing.resize (fftSize);
+        channel.prevGain.resize (fftSize);
+        channel.prevSnr.resize (fftSize);
+    }
 }
 
 void Denoiser::setEnabled (bool shouldBeEnabled) noexcept
@@ -89,7 +109,7 @@ void Denoiser::updateNoiseWeights() noexcept
 
 void Denoiser::updateBinNoise() noexcept
 {
-    for (size_t k = 0; k < profile.size(); ++k)
+    for (size_t k = 0; k < inverseBinNoise.size(); ++k)
         inverseBinNoise[k] = 1.0 / std::max (noiseScale * profile[k] * noiseWeight[k], minimumNoisePower);
 }
 
@@ -120,46 +140,44 @@ std::pair<int, int> Denoiser::averagedPositions (int numSpectra) noexcept
 void Denoiser::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = newSampleRate;
+    numChannels = std::max (1, newNumChannels);
+    sizeChannels (numChannels);
+    prepared = true;
 
+    // An installed profile stays; its weights and display bands depend on
+    // the rate.
     updateNoiseWeights();
-
-    const bool keepProfile = hasProfile() && profile.size() == static_cast<size_t> (fftSize);
-    if (! keepProfile)
+    if (hasProfile())
     {
-        profile.assign (fftSize, 0.0);
-        profileValid = false;
-        noiseLevelDb = -100.0f;
-        displayBands.fill (-100.0f);
+        updateBinNoise();
+        updateProfileStats();
+    }
+    else
+    {
+        clearNoiseProfile();
     }
 
-    updateBinNoise();
-    learnFrames.assign (static_cast<size_t> (maxLearnedSpectra) * numBins, 0.0f);
-    learnEnergies.assign (maxLearnedSpectra, 0.0f);
+    // A slot of the learning ring is only read once a learn has written it.
     learnWriteIndex = 0;
     learnFrameCount = 0;
     learnSamples = 0;
     learnPeak = 0.0f;
 
-    channels.resize (static_cast<size_t> (std::max (1, newNumChannels)));
-    for (auto& channel : channels)
+    for (int c = 0; c < numChannels; ++c)
     {
-        channel.inRing.resize (fftSize);
-        channel.olaRing.resize (fftSize);
-        channel.prevGain.resize (fftSize);
-        channel.prevSnr.resize (fftSize);
+        auto& channel = channels[static_cast<size_t> (c)];
         clearChannel (channel);
         channel.mix = enabled && hasProfile() ? 1.0f : 0.0f;
     }
 
     reductionDb = 0.0f;
-    if (keepProfile)
-        updateProfileStats();
 }
 
 void Denoiser::reset() noexcept
 {
-    for (auto& channel : channels)
+    for (int c = 0; c < numChannels; ++c)
     {
+        auto& channel = channels[static_cast<size_t> (c)];
         clearChannel (channel);
         channel.mix = enabled ? 1.0f : 0.0f;
     }
@@ -183,7 +201,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
     const bool reducing = enabled && hasProfile();
     const bool active = isLearningNow || reducing;
     const float mixTarget = reducing && ! isLearningNow ? 1.0f : 0.0f;
-    const int numProcessed = std::min (buffer.getNumChannels(), static_cast<int> (channels.size()));
+    const int numProcessed = std::min (buffer.getNumChannels(), numChannels);
     const int numSamples = buffer.getNumSamples();
 
     blockReductionSum = 0.0;
@@ -234,7 +252,7 @@ float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bo
 
 void Denoiser::processDelayOnly (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numProcessed = std::min (buffer.getNumChannels(), static_cast<int> (channels.size()));
+    const int numProcessed = std::min (buffer.getNumChannels(), numChannels);
 
     for (int c = 0; c < numProcessed; ++c)
     {
@@ -387,7 +405,6 @@ bool Denoiser::setLearning (bool shouldLearn) noexcept
 {
     if (shouldLearn && ! isLearning())
     {
-        // A slot of the ring is only read once this learn has written it.
         learnWriteIndex = 0;
         learnFrameCount = 0;
         learnSamples = 0;
@@ -448,7 +465,6 @@ bool Denoiser::setNoiseProfile (const float* values, int numValues) noexcept
     if (numValues != fftSize)
         return false;
 
-    profile.resize (fftSize);
     std::copy (values, values + fftSize, profile.begin());
     profileValid = true;
     updateProfileStats();
@@ -467,9 +483,13 @@ void Denoiser::clearNoiseProfile() noexcept
 
 int Denoiser::copyProfile (float* destination) const noexcept
 {
-    for (size_t k = 0; k < profile.size(); ++k)
-        destination[k] = static_cast<float> (profile[k]);
-    return static_cast<int> (profile.size());
+    // Before the first preparation there is no profile but an installed one.
+    if (! prepared && ! hasProfile())
+        return 0;
+
+    for (int k = 0; k < fftSize; ++k)
+        destination[k] = static_cast<float> (profile[static_cast<size_t> (k)]);
+    return fftSize;
 }
 
 void Denoiser::updateProfileStats() noexcept

@@ -36,6 +36,8 @@ public:
     void setEnabled (bool shouldBeEnabled) noexcept; // "denoiseOn"
     void setDepth (float newDepth) noexcept;         // 0..1, clamped
 
+    // Allocates only for more channels than ever before (two are ready from
+    // construction).
     void prepare (double newSampleRate, int newNumChannels);
     void reset() noexcept;
 
@@ -68,8 +70,8 @@ public:
     float getLearnPeak() const noexcept { return learnPeak; }
     const std::array<float, numDisplayBands>& getDisplayBands() const noexcept { return displayBands; }
 
-    // Copies the profile as floats; returns how many values it holds (0 until
-    // the first preparation or install).
+    // Copies the profile as floats; returns how many values it holds: fftSize,
+    // or 0 before the first preparation unless one was installed.
     int copyProfile (float* destination) const noexcept;
 
     static double gainFloorFor (float depth) noexcept;       // linear
@@ -92,6 +94,7 @@ private:
         float mix = 0.0f;
     };
 
+    void sizeChannels (int count);
     void update() noexcept;
     void updateNoiseWeights() noexcept;
     void updateBinNoise() noexcept;
@@ -106,6 +109,8 @@ private:
     void clearChannel (DenoiseChannel& channel) const noexcept;
 
     double sampleRate = 48000.0;
+    int numChannels = 2;
+    bool prepared = false;
     bool enabled = false;
     std::atomic<bool> learning { false };
     std::atomic<bool> profileValid { false };
@@ -120,12 +125,12 @@ private:
     // overlap-add table also carries the overlap-add gain.
     std::vector<double> analysisWindow;
     std::vector<double> overlapWindow;
-    std::vector<double> profile;      // empty until the first preparation or install
+    std::vector<double> profile;
     std::vector<double> noiseWeight;  // per bin, for the prepared rate
     std::vector<double> inverseBinNoise; // 1 / the noise power the gain rule assumes per bin at the current depth
 
-    std::vector<float> learnFrames;
-    std::vector<float> learnEnergies;
+    std::vector<float> learnFrames;   // ring of learned power spectra, bins 0..1024 of slot s from s x numBins
+    std::vector<float> learnEnergies; // summed power of each slot
     std::vector<std::pair<float, int>> learnOrder;
     int learnWriteIndex = 0;
     std::int64_t learnFrameCount = 0;
