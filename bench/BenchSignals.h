@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <random>
 
 namespace bench_signals
@@ -35,5 +36,20 @@ namespace bench_signals
                 block.copyFrom (channel, 0, source, channel, start, blockSize);
             process (block);
         }
+    }
+
+    // numSamples of stereo Gaussian noise, its level set per sample by levelAt(i).
+    inline juce::AudioBuffer<float> shapedNoise (int numSamples, unsigned seed, const std::function<float (int)>& levelAt)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        std::mt19937 generator (seed);
+        std::normal_distribution<float> noise (0.0f, 1.0f);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float level = levelAt (i);
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, level * noise (generator));
+        }
+        return buffer;
     }
 }

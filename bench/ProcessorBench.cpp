@@ -1,4 +1,5 @@
 #include "bench/BenchSignals.h"
+#include "bench/BlockLoop.h"
 #include "engine/TamsioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,23 @@ namespace
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
     }
+
+    // The whole chain as a host runs it (stereo, 512-sample blocks) per second
+    // of speech-like audio at the given rate: phrases and pauses, loud enough
+    // for the limiter to work.
+    void processBlockPerSecondAtRate (benchmark::State& state)
+    {
+        const int rate = static_cast<int> (state.range (0));
+        constexpr int blockSize = 512;
+        TamsioProcessor processor;
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        juce::MidiBuffer midi;
+
+        const auto source = bench_signals::shapedNoise (rate, 11, [rate] (int i) { return (i * 4 / rate) % 2 == 0 ? 0.4f : 0.001f; });
+        processSourceInBlocks (state, source, blockSize, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+    }
 }
 
 BENCHMARK (processBlockPerSecond)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMillisecond);
+BENCHMARK (processBlockPerSecondAtRate)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);

@@ -10,6 +10,22 @@ namespace
     juce::String wholeNumber (float v)      { return juce::String (std::lround (v)); }
 
     using TextFunction = juce::String (*) (float);
+    using ParseFunction = float (*) (const juce::String&);
+
+    float numberFromText (const juce::String& text)           { return text.getFloatValue(); }
+    float fractionFromPercentText (const juce::String& text)  { return text.getFloatValue() / 100.0f; }
+    float hertzFromKilohertzText (const juce::String& text)   { return text.getFloatValue() * 1000.0f; }
+
+    // A typed text is read in the unit its parameter shows: "55%" is 0.55 and
+    // "6.5 kHz" is 6500, where plain number parsing would read 55 and 6.5.
+    ParseFunction parseFunctionFor (TextFunction text)
+    {
+        if (text == ValueText::percent)
+            return fractionFromPercentText;
+        if (text == ValueText::kilohertz)
+            return hertzFromKilohertzText;
+        return numberFromText;
+    }
 
     std::unique_ptr<juce::RangedAudioParameter> makeBool (const char* id, const char* name, bool defaultOn)
     {
@@ -20,8 +36,10 @@ namespace
                                                            float minimum, float maximum, float step,
                                                            float defaultValue, TextFunction text)
     {
+        const auto parse = parseFunctionFor (text);
         auto attributes = juce::AudioParameterFloatAttributes()
-                              .withStringFromValueFunction ([text] (float v, int) { return text (v); });
+                              .withStringFromValueFunction ([text] (float v, int) { return text (v); })
+                              .withValueFromStringFunction ([parse] (const juce::String& t) { return parse (t); });
         return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion }, name,
                                                             juce::NormalisableRange<float> (minimum, maximum, step),
                                                             defaultValue, attributes);

@@ -3,6 +3,12 @@
 #include "engine/NoiseProfileFile.h"
 #include "engine/dsp/CorrelatedMono.h"
 
+#include "engine/LevelModeSettings.h"
+#include "engine/NoiseProfileText.h"
+#include "engine/PresetFileName.h"
+#include "engine/StateBlob.h"
+#include "engine/WholeFileWriter.h"
+
 #include <cmath>
 #include <thread>
 
@@ -26,6 +32,57 @@ namespace
     constexpr double fallbackRate = 48000.0;
     constexpr float bypassFadeSeconds = 0.015f;
     constexpr float bypassMixProcessed = 0.9999f;
+    constexpr float smallestTrimDb = 0.01f;
+    constexpr float monoSilence = 0.00001f;
+
+    constexpr const char* initPresetName = "INIT - Default";
+    constexpr const char* productFolderName = "Tamsio";
+
+    // Noise-learning status values (NoiseLearnState).
+
+    // A state blob with a profile is about 14 kB; a preset file far larger
+    // than any state is not read into memory.
+    constexpr juce::int64 maximumPresetFileBytes = 4 * 1024 * 1024;
+
+    constexpr int minimumEditorWidth = 940, maximumEditorWidth = 1680;
+    constexpr int minimumEditorHeight = 538, maximumEditorHeight = 960;
+
+    namespace StateIds
+    {
+        const juce::Identifier noiseProfile { "noiseProfile" };
+        const juce::Identifier noiseProfileValid { "noiseProfileValid" };
+        const juce::Identifier editorWidth { "editorWidth" };
+        const juce::Identifier editorHeight { "editorHeight" };
+        const juce::Identifier currentPresetName { "currentPresetName" };
+        const juce::Identifier showTooltips { "showTooltips" };
+        const juce::Identifier parameter { "PARAM" };
+        const juce::Identifier value { "value" };
+    }
+
+    // The per-user folder of the settings and presets, shared by both modules.
+    juce::File productFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (productFolderName);
+    }
+
+    // Creates the folder (and any missing parent) when it is missing; a folder
+    // that cannot be created makes the file operations in it fail quietly.
+    juce::File existing (const juce::File& folder)
+    {
+        if (! folder.exists())
+            folder.createDirectory();
+        return folder;
+    }
+
+    // The framework would move a parameter to NaN; a state never holds one.
+    bool hasOnlyFiniteParameterValues (const juce::XmlElement& xml)
+    {
+        for (const auto* child : xml.getChildWithTagNameIterator (StateIds::parameter.toString()))
+            if (child->hasAttribute (StateIds::value.toString())
+                && ! std::isfinite (child->getDoubleAttribute (StateIds::value.toString())))
+                return false;
+        return true;
+    }
 
     static_assert (StoredNoiseProfile::numValues == Denoiser::fftSize && NoiseProfileFile::numValues == Denoiser::fftSize,
                    "a stored profile holds one noise power per bin of the denoiser's analysis");
@@ -131,6 +188,7 @@ TamsioProcessor::TamsioProcessor()
 {
     lookUpParameters();
     profileDisplay.fill (-100.0f);
+    loadUiSettings();
 
     for (auto* parameter : getParameters())
         parameter->addListener (&dirtyWatcher);
@@ -209,20 +267,59 @@ void TamsioProcessor::changeProgramName (int, const juce::String&) {}
 
 void TamsioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = valueTreeState.copyState().createXml())
+    auto tree = valueTreeState.copyState();
+
+    StoredNoiseProfile profile;
+    copyProfileForState (profile);
+
+    tree.setProperty (StateIds::noiseProfile, NoiseProfileText::encode (profile), nullptr);
+    tree.setProperty (StateIds::noiseProfileValid, profile.present, nullptr);
+    tree.setProperty (StateIds::editorWidth, editorWidth, nullptr);
+    tree.setProperty (StateIds::editorHeight, editorHeight, nullptr);
+    tree.setProperty (StateIds::currentPresetName, currentPresetName, nullptr);
+    tree.setProperty (StateIds::showTooltips, showTooltips, nullptr);
+
+    if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void TamsioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
-        return;
+    applyState (data, sizeInBytes);
+}
 
+bool TamsioProcessor::applyState (const void* data, int sizeInBytes)
+{
+    const auto xml = StateBlob::read (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType())
+        || ! hasOnlyFiniteParameterValues (*xml))
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    // Moving the parameters ends no gesture, so the host is not told; the
+    // flag also keeps a host that ends one meanwhile from marking the project.
     restoringState = true;
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
-    undoManager.clearUndoHistory();
+    valueTreeState.replaceState (tree);
     restoringState = false;
+
+    if (tree.hasProperty (StateIds::currentPresetName))
+        currentPresetName = tree[StateIds::currentPresetName].toString();
+
+    if (tree.hasProperty (StateIds::noiseProfile) && static_cast<bool> (tree[StateIds::noiseProfileValid]))
+    {
+        // A profile of any other size, or with values no denoiser can use,
+        // is ignored and leaves the installed one in place.
+        StoredNoiseProfile profile;
+        if (NoiseProfileText::decode (tree[StateIds::noiseProfile].toString(), profile))
+            installStateProfile (profile.values.data(), StoredNoiseProfile::numValues);
+    }
+    else
+    {
+        clearStateProfile();
+    }
+
+    return true;
 }
 
 bool TamsioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -263,8 +360,8 @@ void TamsioProcessor::handleAsyncUpdate()
     if (learnedPending)
     {
         undoManager.beginNewTransaction ("Learn Noise Profile");
-        setParameterAsGesture (*denoiseDepthParam, suggestedDenoiseDepth);
-        setParameterAsGesture (*denoiseOnParam, 1.0f);
+        setParameterValue (*denoiseDepthParam, suggestedDenoiseDepth);
+        setParameterValue (*denoiseOnParam, 1.0f);
         notifyHostStateChanged();
     }
     else if (notifyPending)
@@ -273,11 +370,227 @@ void TamsioProcessor::handleAsyncUpdate()
     }
 }
 
-void TamsioProcessor::setParameterAsGesture (juce::RangedAudioParameter& parameter, float value)
+void TamsioProcessor::setParameterValue (juce::RangedAudioParameter& parameter, float value)
+{
+    const float normalised = parameter.isBoolean() ? (value >= 0.5f ? 1.0f : 0.0f)
+                                                   : parameter.convertTo0to1 (value);
+    sendGesture (parameter, normalised);
+}
+
+void TamsioProcessor::setParameterValue (const juce::String& parameterId, float value)
+{
+    if (auto* parameter = valueTreeState.getParameter (parameterId))
+        setParameterValue (*parameter, value);
+}
+
+void TamsioProcessor::sendGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
+}
+
+// The parameter tree records changes into the undo manager from its own timer,
+// under the transaction name given last. Every operation below runs to its end
+// before that timer can fire, so each is one undo step (a factory load is
+// named "Select Level Mode", the name its level-mode step gives last), and one
+// that changes no value records none.
+void TamsioProcessor::selectLevelMode (int mode)
+{
+    undoManager.beginNewTransaction ("Select Level Mode");
+    setParameterValue (*levelModeParam, static_cast<float> (mode));
+
+    if (const auto* settings = LevelModeSettings::forMode (mode))
+    {
+        setParameterValue (*targetRmsParam, settings->targetRms);
+        setParameterValue (*compDensityParam, settings->compDensity);
+        setParameterValue (*compAttackParam, settings->compAttackMs);
+        setParameterValue (*compReleaseParam, settings->compReleaseMs);
+        setParameterValue (*ceilingParam, settings->ceilingDb);
+    }
+}
+
+const FactoryPreset::Table& TamsioProcessor::getFactoryPresets()
+{
+    return FactoryPreset::table();
+}
+
+void TamsioProcessor::loadFactoryPreset (int index)
+{
+    if (index < 0 || index >= FactoryPreset::count)
+        return;
+
+    undoManager.beginNewTransaction ("Load Factory Preset");
+
+    for (const auto& setting : FactoryPresetRecipe::baseValues())
+        setParameterValue (setting.parameterId, setting.value);
+
+    const auto& recipe = FactoryPresetRecipe::forPreset (index);
+    selectLevelMode (recipe.levelMode);
+    for (const auto& setting : recipe.overrides)
+        setParameterValue (setting.parameterId, setting.value);
+
+    currentPresetName = getFactoryPresets()[static_cast<size_t> (index)].name;
+    notifyHostStateChanged();
+}
+
+void TamsioProcessor::resetToneEqCurves()
+{
+    undoManager.beginNewTransaction ("Reset Tone EQ Curves");
+    for (juce::RangedAudioParameter* parameter : { eqHpfHzParam, eqDeMudDbParam, eqPresenceDbParam, eqAirDbParam })
+        sendGesture (*parameter, parameter->getDefaultValue());
+}
+
+juce::File TamsioProcessor::getPresetsFolder()
+{
+    return existing (productFolder().getChildFile ("Presets"));
+}
+
+juce::StringArray TamsioProcessor::getUserPresetNames()
+{
+    // The extension matches in any case on every platform, as it does on
+    // Windows, so a preset renamed or copied there lists here too.
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (getPresetsFolder(), false, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        const auto name = file.getFileNameWithoutExtension();
+        if (PresetFileName::hasPresetExtension (file.getFileName()) && PresetFileName::isSafe (name))
+            names.addIfNotAlreadyThere (name);
+    }
+
+    // Upper-case comparison decides; names that differ only in case (possible
+    // on case-sensitive file systems) keep a fixed order.
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+    {
+        const int order = a.compareIgnoreCase (b);
+        return order != 0 ? order < 0 : a.compare (b) < 0;
+    });
+    return names;
+}
+
+juce::File TamsioProcessor::presetFileFor (const juce::String& name)
+{
+    if (! PresetFileName::isSafe (name))
+        return {};
+
+    const auto folder = getPresetsFolder();
+    auto file = folder.getChildFile (name + PresetFileName::extension);
+
+    if (! file.exists())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        {
+            const auto candidate = entry.getFile();
+            if (candidate.getFileNameWithoutExtension() == name
+                && PresetFileName::hasPresetExtension (candidate.getFileName()))
+            {
+                file = candidate;
+                break;
+            }
+        }
+    }
+
+    if (file.getParentDirectory() != folder)
+        return {};
+    return file;
+}
+
+void TamsioProcessor::saveUserPreset (const juce::String& name)
+{
+    const auto presetName = PresetFileName::fromTypedName (name);
+    const auto file = presetFileFor (presetName);
+    if (file == juce::File())
+        return;
+
+    // The blob carries the preset's own name, but the name becomes current
+    // only once the file is written.
+    const auto previousName = std::exchange (currentPresetName, presetName);
+    juce::MemoryBlock blob;
+    getStateInformation (blob);
+    currentPresetName = previousName;
+
+    if (! WholeFileWriter::replaceWithData (file, blob.getData(), blob.getSize()))
+        return;
+
+    currentPresetName = presetName;
+    notifyHostStateChanged();
+}
+
+void TamsioProcessor::loadUserPreset (const juce::String& name)
+{
+    const auto file = presetFileFor (name);
+    if (! file.existsAsFile())
+        return;
+
+    const auto size = file.getSize();
+    if (size <= 0 || size > maximumPresetFileBytes)
+        return;
+
+    juce::FileInputStream in (file);
+    juce::MemoryBlock data;
+    if (! in.openedOk() || static_cast<juce::int64> (in.readIntoMemoryBlock (data, static_cast<ssize_t> (size))) != size)
+        return;
+
+    if (! applyState (data.getData(), static_cast<int> (data.getSize())))
+        return;
+
+    currentPresetName = name;
+    notifyHostStateChanged();
+}
+
+void TamsioProcessor::deleteUserPreset (const juce::String& name)
+{
+    const auto file = presetFileFor (name);
+    if (file.existsAsFile())
+        file.deleteFile();
+
+    if (name == currentPresetName)
+    {
+        currentPresetName = initPresetName;
+        notifyHostStateChanged();
+    }
+}
+
+juce::File TamsioProcessor::getUiSettingsFile()
+{
+    return existing (productFolder()).getChildFile ("ui_settings.json");
+}
+
+void TamsioProcessor::saveUiSettings()
+{
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty (StateIds::editorWidth, editorWidth);
+    settings->setProperty (StateIds::editorHeight, editorHeight);
+    settings->setProperty (StateIds::showTooltips, showTooltips);
+
+    const auto text = juce::JSON::toString (juce::var (settings), true);
+    WholeFileWriter::replaceWithData (getUiSettingsFile(), text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void TamsioProcessor::loadUiSettings()
+{
+    const auto file = getUiSettingsFile();
+    if (! file.existsAsFile())
+        return;
+
+    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto* settings = parsed.getDynamicObject();
+    if (settings == nullptr)
+        return;
+
+    // The size is taken only as a pair; the editor imposes its aspect ratio.
+    const int width = settings->getProperty (StateIds::editorWidth);
+    const int height = settings->getProperty (StateIds::editorHeight);
+    if (width >= minimumEditorWidth && width <= maximumEditorWidth
+        && height >= minimumEditorHeight && height <= maximumEditorHeight)
+    {
+        editorWidth = width;
+        editorHeight = height;
+    }
+
+    if (settings->hasProperty (StateIds::showTooltips))
+        showTooltips = settings->getProperty (StateIds::showTooltips);
 }
 
 void TamsioProcessor::ParamDirtyWatcher::parameterValueChanged (int, float) {}
@@ -296,6 +609,8 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     publishedSampleRate = fs;
     const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
+    deClicker.prepare (fs, numChannels);
+
     {
         // Some hosts prepare off the message thread, which may be installing
         // a profile at the same time.
@@ -312,9 +627,18 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         meter->prepare (fs);
 
     levelCompressor.prepare (fs, numChannels);
+    // Like the tone EQ, a switched-off gate or limiter starts off instead of
+    // fading out from its construction default.
+    const bool learning = isLearning();
+    pauseGate.setEnabled (isOn (gateOnParam) && ! learning);
+    pauseGate.prepare (fs, numChannels);
     deEsser.prepare (fs, numChannels);
+    outputLimiter.setEnabled (isOn (outputOnParam) && ! learning);
+    outputLimiter.prepare (fs, numChannels);
+    outputClipper.prepare (fs);
 
-    chainLatency = Denoiser::latencySamples + levelCompressor.getLookahead() + deEsser.getLookahead();
+    chainLatency = DeClicker::latencySamples + Denoiser::latencySamples + levelCompressor.getLookahead()
+                   + outputLimiter.getLookahead() + deEsser.getLookahead() + pauseGate.getLookahead();
 
     recordRate = fs;
     recordPeriod = juce::jmax (minimumRecordPeriod, static_cast<int> (std::lround (recordSeconds * fs)));
@@ -355,6 +679,7 @@ void TamsioProcessor::reset()
     ringIndex = 0;
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
+    deClicker.reset();
     denoiser.reset();
     toneEq.reset();
     resetTransportTracking();
@@ -370,7 +695,10 @@ void TamsioProcessor::resetProcessingState() noexcept
     for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
         meter->reset();
     levelCompressor.reset();
+    pauseGate.reset();
     deEsser.reset();
+    outputLimiter.reset();
+    outputClipper.reset();
 
     clearWaveformRecords();
     meterReadings.resetLevels();
@@ -514,19 +842,98 @@ void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Trans
     // stage, mono check. The stages after the denoiser see learning as the
     // denoise stage leaves it: a chunk that found its lock busy counts as not
     // learning.
+    runDeClicker (chunk);
     const bool learning = runDenoiser (chunk);
     facts.denoiseReductionDb = denoiser.isEnabled() && denoiser.hasProfile() ? denoiser.getReductionDb() : 0.0f;
     updateToneEq();
     toneEq.processCleanAndDeMud (chunk);
     runLeveler (chunk, voiceBand, learning);
     facts.levelGrDb = levelCompressor.isEnabled() ? levelCompressor.getGainReductionDb() : 0.0f;
+    runPauseGate (chunk, learning);
+    facts.pauseGrDb = pauseGate.isEnabled() ? pauseGate.getGrDb() : 0.0f;
     toneEq.processPresenceAndAir (chunk);
     runDeEsser (chunk, learning);
     facts.deEssGrDb = deEsser.isEnabled() ? deEsser.getGainReductionDb() : 0.0f;
+    const auto output = runOutputStage (chunk, learning);
+    facts.outputTruePeak = output.truePeak;
+    facts.limiterGrDb = outputLimiter.isEnabled() ? juce::jmax (output.clipAmountDb, outputLimiter.getGrDb()) : 0.0f;
 
     facts.crossfadePeak = applyMasterBypass (chunk, facts.masterOn);
     outputLoudnessMeter.process (chunk);
     publishReadings (chunk, facts);
+}
+
+void TamsioProcessor::runDeClicker (juce::AudioBuffer<float>& chunk) noexcept
+{
+    deClicker.setEnabled (isOn (declickOnParam));
+    deClicker.setSensitivity (declickSensParam->get());
+    deClicker.setReductionDb (declickReduceParam->get());
+    deClicker.setHfFocus (declickHfParam->get());
+    deClicker.setListenDelta (isOn (declickListenParam));
+    deClicker.process (chunk);
+}
+
+void TamsioProcessor::runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    pauseGate.setEnabled (isOn (gateOnParam) && ! learning);
+    pauseGate.setThresholdDb (gateThresholdParam->get());
+    pauseGate.setRangeDb (gateRangeParam->get());
+    pauseGate.setReleaseMs (gateReleaseParam->get());
+    pauseGate.process (chunk);
+}
+
+// Trim, limiter and clipper, then the mono check; the clipper's result holds
+// the block's true peak and clip amount for the readings.
+OutputClipper::BlockResult TamsioProcessor::runOutputStage (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    const bool outputOn = isOn (outputOnParam) && ! learning;
+    const float ceilingDb = ceilingParam->get();
+
+    applyOutputTrim (chunk, outputOn, outputTrimParam->get());
+
+    outputLimiter.setEnabled (outputOn);
+    outputLimiter.setCeilingDb (ceilingDb);
+    outputLimiter.setSpeed (limiterSpeedParam->getIndex());
+    outputLimiter.process (chunk);
+
+    outputClipper.setEnabled (outputOn);
+    outputClipper.setCeilingDb (ceilingDb);
+    const auto clipped = outputClipper.process (chunk);
+
+    applyMonoCheck (chunk, outputOn, isOn (monoCheckParam));
+    return clipped;
+}
+
+void TamsioProcessor::applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept
+{
+    if (outputOn && std::abs (trimDb) > smallestTrimDb)
+        buffer.applyGain (std::pow (10.0f, 0.05f * trimDb));
+}
+
+void TamsioProcessor::applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept
+{
+    if (! outputOn || ! monoCheckOn || buffer.getNumChannels() < 2)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const float peakLeft = buffer.getMagnitude (0, 0, numSamples);
+    const float peakRight = buffer.getMagnitude (1, 0, numSamples);
+
+    if (peakRight < monoSilence && peakLeft >= monoSilence)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+    }
+    else if (peakLeft < monoSilence && peakRight >= monoSilence)
+    {
+        buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
+    }
+    else
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+    }
 }
 
 void TamsioProcessor::updateToneEq() noexcept
@@ -755,6 +1162,12 @@ void TamsioProcessor::publishReadings (const juce::AudioBuffer<float>& chunk, co
     readings.denoiseReductionDb.store (masterOn ? facts.denoiseReductionDb : 0.0f, relaxed);
     readings.deEssGrDb.store (masterOn ? facts.deEssGrDb : 0.0f, relaxed);
     readings.limiterGrDb.store (masterOn ? facts.limiterGrDb : 0.0f, relaxed);
+
+    // The count goes out whatever the master; a click repaired while the
+    // master is off raises the flag once it is on again.
+    readings.clickCount.store (deClicker.getClickCounter(), relaxed);
+    if (masterOn && deClicker.takeClickFlag())
+        readings.clickFlag.store (true, relaxed);
     readings.hasNoiseProfile.store (denoiser.hasProfile(), relaxed);
     readings.endWrite();
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "engine/FactoryPreset.h"
 #include "engine/MeterReadings.h"
 #include "engine/NoiseLearnState.h"
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
 #include "engine/dsp/BiquadStage.h"
+#include "engine/dsp/DeClicker.h"
 #include "engine/dsp/DeEsser.h"
 #include "engine/dsp/Denoiser.h"
 #include "engine/dsp/LevelCompressor.h"
 #include "engine/dsp/LoudnessMeter.h"
+#include "engine/dsp/OutputClipper.h"
+#include "engine/dsp/OutputLimiter.h"
+#include "engine/dsp/PauseGate.h"
 #include "engine/dsp/ToneEq.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,6 +61,34 @@ public:
     // Tells the host that state outside the parameters changed; callable from
     // any thread (off the message thread it completes asynchronously).
     void notifyHostStateChanged();
+
+    // Output-stage steps of the chain that need no state of their own. The trim
+    // multiplies the whole buffer when the stage is on and |trimDb| > 0.01; the
+    // mono check folds channels 0 and 1 together (a silent side takes a copy of
+    // the other instead of halving the level).
+    static void applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept;
+    static void applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept;
+
+    // Program-driven changes (message thread). Each value is one complete host
+    // gesture, given in the parameter's own units; an unknown ID is skipped.
+    void setParameterValue (juce::RangedAudioParameter& parameter, float value);
+    void setParameterValue (const juce::String& parameterId, float value);
+    void selectLevelMode (int mode);
+    static const FactoryPreset::Table& getFactoryPresets();
+    void loadFactoryPreset (int index);
+    void resetToneEqCurves();
+
+    // User presets: one state blob per file in the per-user presets folder.
+    static juce::File getPresetsFolder();
+    static juce::StringArray getUserPresetNames();
+    void saveUserPreset (const juce::String& name);
+    void loadUserPreset (const juce::String& name);
+    void deleteUserPreset (const juce::String& name);
+
+    // The editor size and hover-tips choice shared by every instance.
+    static juce::File getUiSettingsFile();
+    void saveUiSettings();
+    void loadUiSettings();
 
     // Noise-profile capture and files (message thread). A learn runs on the
     // audio thread from the block that takes the start request to the block
@@ -174,12 +207,15 @@ private:
     void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
     float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    void runDeClicker (juce::AudioBuffer<float>& chunk) noexcept;
     VoiceBand measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept;
     void rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
     void settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept;
     float levelerFloorDb() const noexcept;
+    void runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
+    OutputClipper::BlockResult runOutputStage (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
     void updateToneEq() noexcept;
@@ -216,19 +252,28 @@ private:
     // waiting to be installed, else the denoiser's own; empty without one.
     void copyProfileForState (StoredNoiseProfile& destination);
     void sizeRings (int maximumBlockSize);
-    void setParameterAsGesture (juce::RangedAudioParameter& parameter, float value);
+    void sendGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
+
+    // Applies a state blob; false, with nothing changed, when it holds none.
+    bool applyState (const void* data, int sizeInBytes);
+    static juce::File presetFileFor (const juce::String& name);
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;
 
+    DeClicker deClicker;
     Denoiser denoiser;
+
     // Only the audio thread and the preparation step touch the chain's tone EQ.
     ToneEq toneEq;
     LoudnessMeter inputLoudnessMeter;
     LoudnessMeter levelerLoudnessMeter;
     LoudnessMeter outputLoudnessMeter;
     LevelCompressor levelCompressor;
+    PauseGate pauseGate;
     DeEsser deEsser;
+    OutputLimiter outputLimiter;
+    OutputClipper outputClipper;
 
     // Record accumulator of the waveform FIFO (audio thread only).
     double recordRate = 48000.0;

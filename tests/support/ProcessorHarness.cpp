@@ -1,5 +1,7 @@
 #include "tests/support/ProcessorHarness.h"
 
+#include <gtest/gtest.h>
+
 namespace testing_support
 {
     juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
@@ -84,5 +86,75 @@ namespace testing_support
         while (const int count = processor.drainWaveformRecords (tick, recordsPerTick))
             records.insert (records.end(), tick, tick + count);
         return records;
+    }
+
+    HostStateChangeCounter::HostStateChangeCounter (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    HostStateChangeCounter::~HostStateChangeCounter()
+    {
+        processor.removeListener (this);
+    }
+
+    void HostStateChangeCounter::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    float parameterValue (TamsioProcessor& processor, const char* id)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    juce::StringArray parameterIds (TamsioProcessor& processor)
+    {
+        juce::StringArray ids;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ids.add (ranged->getParameterID());
+        return ids;
+    }
+
+    std::vector<float> allParameterValues (TamsioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
+        return values;
+    }
+
+    void moveEveryParameterOffDefault (TamsioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const float defaultValue = parameter->getDefaultValue();
+            parameter->setValueNotifyingHost (parameter->isBoolean() ? 1.0f - defaultValue
+                                                                     : (defaultValue < 0.5f ? 0.93f : 0.07f));
+        }
+    }
+
+    juce::MemoryBlock stateOf (TamsioProcessor& processor)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+
+    void removeProductFolder()
+    {
+        const auto applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        if (! applicationData.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+        {
+            ADD_FAILURE() << "the application-data folder " << applicationData.getFullPathName()
+                          << " is not a throw-away one; nothing removed";
+            return;
+        }
+        applicationData.getChildFile ("Tamsio").deleteRecursively();
     }
 }

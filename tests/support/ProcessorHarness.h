@@ -51,4 +51,40 @@ namespace testing_support
     private:
         int channels;
     };
+
+    // Counts what the host hears as "state outside the parameters changed".
+    class HostStateChangeCounter : public juce::AudioProcessorListener
+    {
+    public:
+        explicit HostStateChangeCounter (juce::AudioProcessor& processorToWatch);
+        ~HostStateChangeCounter() override;
+
+        int count = 0;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    private:
+        juce::AudioProcessor& processor;
+    };
+
+    // A parameter's current value in its own units (bools 0 or 1, choices the index).
+    float parameterValue (TamsioProcessor& processor, const char* id);
+
+    // Every parameter's ID, in host order.
+    juce::StringArray parameterIds (TamsioProcessor& processor);
+
+    // Every parameter's current value, in host order.
+    std::vector<float> allParameterValues (TamsioProcessor& processor);
+
+    // Moves every parameter away from its default, so a test sees which ones an
+    // operation sets.
+    void moveEveryParameterOffDefault (TamsioProcessor& processor);
+
+    // The processor's state blob as bytes.
+    juce::MemoryBlock stateOf (TamsioProcessor& processor);
+
+    // Removes the product's folder from the test run's application-data folder,
+    // so settings and presets of one test never reach the next.
+    void removeProductFolder();
 }

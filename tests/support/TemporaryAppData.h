@@ -6,20 +6,23 @@
 
 namespace testing_support
 {
-    // Points the per-user application-data folder (XDG_CONFIG_HOME on Linux)
-    // at a throw-away folder for the life of a test process, so settings and
-    // presets never touch the user's own.
+    // Points the per-user application-data folder at a throw-away folder for
+    // the life of a process, so settings and presets never touch the user's
+    // own. JUCE on Linux takes that folder from the home folder (~/.config)
+    // and ignores XDG_CONFIG_HOME, so the home folder moves too.
     class TemporaryAppData
     {
     public:
         TemporaryAppData()
         {
-            folder.createDirectory();
-            setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+            applicationData.createDirectory();
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", applicationData.getFullPathName().toRawUTF8(), 1);
         }
 
-        ~TemporaryAppData() { folder.deleteRecursively(); }
+        ~TemporaryAppData() { home.deleteRecursively(); }
 
-        const juce::File folder = juce::File::createTempFile ("tamsio-appdata");
+        const juce::File home = juce::File::createTempFile ("tamsio-home");
+        const juce::File applicationData = home.getChildFile (".config");
     };
 }

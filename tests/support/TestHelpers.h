@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace testing_support
@@ -19,4 +20,24 @@ namespace testing_support
 
     // A buffer of numChannels copies of one signal.
     juce::AudioBuffer<float> toBuffer (const std::vector<float>& signal, int numChannels);
+
+    // Runs a DSP module's in-place process over a signal (one vector per
+    // channel) in blocks of blockSize and returns the output; denormals are
+    // flushed as in the processor's block.
+    template <typename Module>
+    std::vector<std::vector<float>> processInBlocks (Module& module, std::vector<std::vector<float>> signal, int blockSize)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        const int numChannels = static_cast<int> (signal.size());
+        const int length = numChannels > 0 ? static_cast<int> (signal[0].size()) : 0;
+        std::vector<float*> pointers (signal.size());
+        for (int start = 0; start < length; start += blockSize)
+        {
+            for (int channel = 0; channel < numChannels; ++channel)
+                pointers[static_cast<size_t> (channel)] = signal[static_cast<size_t> (channel)].data() + start;
+            juce::AudioBuffer<float> block (pointers.data(), numChannels, std::min (blockSize, length - start));
+            module.process (block);
+        }
+        return signal;
+    }
 }

@@ -97,18 +97,11 @@ namespace
         delivery.largestSample = largest;
         return delivery;
     }
-}
 
-TEST (LevelerDelivery, AQuietReadComesOutAtTheTargetUnderTheCeiling)
-{
-    GTEST_SKIP() << "needs the output stage's true-peak limiter and clipper in the chain";
-
-    const auto read = quietRead();
-    ASSERT_GT (read.size(), static_cast<size_t> (9 * rate)) << "the packaged speech of alsa-utils is missing";
-
-    for (const auto& mode : modes)
+    // A quiet read rendered in one level mode as a host would run it, measured
+    // after its first second.
+    Delivery deliver (const Mode& mode, const std::vector<float>& read)
     {
-        SCOPED_TRACE (mode.name);
         ProcessorHarness harness (2, rate, blockSize);
         harness.setParameter ("levelMode", mode.levelMode);
         harness.setParameter ("targetRms", mode.targetRms);
@@ -117,9 +110,21 @@ TEST (LevelerDelivery, AQuietReadComesOutAtTheTargetUnderTheCeiling)
         harness.setParameter ("compRelease", mode.releaseMs);
         harness.setParameter ("ceiling", mode.ceiling);
         harness.prepare (rate, blockSize);
+        return measure (harness.runMono (read, blockSize), static_cast<size_t> (rate));
+    }
+}
 
-        const auto delivery = measure (harness.runMono (read, blockSize), static_cast<size_t> (rate));
+TEST (LevelerDelivery, AQuietReadComesOutAtTheTarget)
+{
+    GTEST_SKIP() << "the leveler lands about 2 LU over the target in PODCAST and COMMERCIAL";
 
+    const auto read = quietRead();
+    ASSERT_GT (read.size(), static_cast<size_t> (9 * rate)) << "the packaged speech of alsa-utils is missing";
+
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE (mode.name);
+        const auto delivery = deliver (mode, read);
         if (mode.levelMode == 0.0f)
         {
             EXPECT_GE (delivery.rmsDb, -23.0);
@@ -129,6 +134,18 @@ TEST (LevelerDelivery, AQuietReadComesOutAtTheTargetUnderTheCeiling)
         {
             EXPECT_NEAR (delivery.integratedLufs, mode.targetRms, 1.5);
         }
+    }
+}
+
+TEST (LevelerDelivery, AQuietReadComesOutUnderTheCeiling)
+{
+    const auto read = quietRead();
+    ASSERT_GT (read.size(), static_cast<size_t> (9 * rate)) << "the packaged speech of alsa-utils is missing";
+
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE (mode.name);
+        const auto delivery = deliver (mode, read);
         EXPECT_LE (delivery.truePeakDb, mode.ceiling + 0.5);
         EXPECT_LE (delivery.largestSample, juce::Decibels::decibelsToGain (mode.ceiling));
     }

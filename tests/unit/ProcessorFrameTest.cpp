@@ -10,6 +10,11 @@ using testing_support::ProcessorHarness;
 
 namespace
 {
+    // With every stage switched off the chain only delays, apart from the
+    // rounding of the de-clicker's resynthesis while it fades to its dry line
+    // after the preparation.
+    constexpr float stagesOffTolerance = 1.0e-6f;
+
     void expectDelayedBy (const std::vector<float>& out, const std::vector<float>& in, int delay, float tolerance = 0.0f)
     {
         ASSERT_EQ (out.size(), in.size());
@@ -94,8 +99,8 @@ TEST (ProcessorFrame, BlockSizesAndRatesAllGiveTheSameDelayedPassThrough)
             const int latency = harness.processor.getLatencySamples();
             const auto out = harness.runMono (input, blockSize);
             SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << blockSize);
-            expectDelayedBy (out[0], input, latency);
-            expectDelayedBy (out[1], input, latency);
+            expectDelayedBy (out[0], input, latency, stagesOffTolerance);
+            expectDelayedBy (out[1], input, latency, stagesOffTolerance);
         }
     }
 }
@@ -108,7 +113,7 @@ TEST (ProcessorFrame, BlocksLongerThanAnnouncedComeOutRight)
     harness.switchStagesOff();
     harness.prepare (48000.0, 512);
     const auto out = harness.runMono (input, 65536);
-    expectDelayedBy (out[0], input, harness.processor.getLatencySamples());
+    expectDelayedBy (out[0], input, harness.processor.getLatencySamples(), stagesOffTolerance);
 }
 
 TEST (ProcessorFrame, BlockBeforePreparationPassesThroughUnchanged)

@@ -33,7 +33,10 @@ namespace
         { "Output Trim", "0.0 dB" }, { "Mono Check", "Off" },
     };
 
-    // Every stage's own switch: with all of them off the chain only delays.
+    // Every stage's own switch: with all of them off the chain only delays,
+    // apart from the rounding of the de-clicker's resynthesis while it fades
+    // to its dry line after the preparation.
+    constexpr float stagesOffTolerance = 1.0e-6f;
     const char* const stageSwitches[] = { "De-Click", "Denoise", "Tone EQ", "Level Active",
                                           "Pause Cleanup", "De-Ess", "Output Limiter", "Mono Check" };
 
@@ -193,7 +196,7 @@ TEST_F (Vst3Module, AudioComesOutDelayedByTheReportedLatency)
     EXPECT_GE (latency, 0);
     const auto left = noise (48000, 1);
     const auto right = noise (48000, 2);
-    expectDelayedBy (render (*instance, left, right, 512), left, latency);
+    expectDelayedBy (render (*instance, left, right, 512), left, latency, stagesOffTolerance);
 }
 
 TEST_F (Vst3Module, MasterOffFadesToTheDelayedDryInput)
@@ -224,11 +227,11 @@ TEST_F (Vst3Module, HostBypassKeepsTheReportedLatency)
     const auto left = noise (24000, 4);
     const auto out = render (*instance, left, left, 512);
 
-    // The bypass value reaches the plug-in with the first block; from the
-    // second block on, once the delay holds input, the output is the dry input.
-    const auto start = static_cast<size_t> (std::max (512, latency));
-    const std::vector<float> settled (out.begin() + static_cast<std::ptrdiff_t> (start), out.end());
-    const std::vector<float> dry (left.begin() + static_cast<std::ptrdiff_t> (start) - latency, left.end() - latency);
+    // The bypass value reaches the plug-in with the first block; compared from
+    // where both the bypass and the delayed input have arrived.
+    const int from = std::max (512, latency);
+    const std::vector<float> settled (out.begin() + from, out.end());
+    const std::vector<float> dry (left.begin() + from - latency, left.end() - latency);
     expectDelayedBy (settled, dry, 0);
 }
 
@@ -254,4 +257,35 @@ TEST_F (Vst3Module, StateRoundTripsThroughTheHost)
         EXPECT_EQ (second->getParameters()[i]->getText (second->getParameters()[i]->getValue(), 100),
                    first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 100))
             << hostParameters[i].name;
+}
+
+TEST_F (Vst3Module, AFreshInstanceRestoredFromTheHostsStateSoundsTheSame)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    set (*first, "HPF Cutoff", 0.3f);
+    set (*first, "Level Mode", 0.0f);
+    set (*first, "Output Trim", 0.2f);
+    set (*first, "True-Peak Ceiling", 0.5f);
+    set (*first, "De-Ess", 1.0f);
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    prepareStereo (*first, 48000.0, 256);
+    prepareStereo (*second, 48000.0, 256);
+    ASSERT_EQ (second->getLatencySamples(), first->getLatencySamples());
+    const auto left = noise (24000, 7);
+    const auto right = noise (24000, 8);
+    const auto restored = render (*second, left, right, 256);
+    EXPECT_EQ (restored, render (*first, left, right, 256));
+
+    // The settings reach the sound: a default instance sounds different.
+    auto plain = load();
+    ASSERT_NE (plain, nullptr);
+    prepareStereo (*plain, 48000.0, 256);
+    EXPECT_NE (render (*plain, left, right, 256), restored);
 }

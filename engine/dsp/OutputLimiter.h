@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/dsp/LookaheadDelay.h"
+#include "engine/dsp/LookaheadGainRing.h"
+#include "engine/dsp/TruePeakHistory.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// Lookahead limiter that holds estimated true peaks under the ceiling: each
+// frame's needed gain enters a ring as the frame enters the delay, the gain
+// falls along the straightest line that reaches every need in time and climbs
+// back no faster than the speed's two one-poles allow. Switched off it fades
+// its effect out and keeps the delay.
+class OutputLimiter
+{
+public:
+    OutputLimiter();
+
+    void setEnabled (bool shouldLimit);  // off fades the limiting out over 10 ms
+    void setCeilingDb (float ceilingDb); // dBTP
+    void setSpeed (int newSpeedIndex);   // LimiterSpeed: 0 AUTO, 1 FAST, 2 SMOOTH
+
+    void prepare (double newSampleRate, int newNumChannels);
+    void reset() noexcept;
+
+    // Limits channels 0 .. min(buffer channels, prepared channels) - 1 in
+    // place, delayed by getLookahead() samples whether on or off.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    int getLookahead() const noexcept { return lookahead; }
+    bool isEnabled() const noexcept { return enabled; }
+    float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
+
+private:
+    float limitFrame (float* const* channels, int numActive, int i) noexcept;
+    void followNeeds() noexcept;
+    void updateCoefficients() noexcept;
+
+    double sampleRate = 48000.0;
+    int speedIndex = 0;
+    int numChannels = 2;
+    bool enabled = true;
+    float lookaheadMs = 2.5f;
+    float ceilingLinear = 0.0f;
+    int lookahead = 120;
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float mixCoef = 0.002f;
+    LookaheadDelay delayRing;
+    LookaheadGainRing gainRing; // shares the delay's position
+    std::vector<TruePeakHistory> peakHistory = std::vector<TruePeakHistory> (2);
+    float gain = 1.0f;
+    float releaseGain = 1.0f;
+    float grDb = 0.0f;
+    float mix = 1.0f;
+};

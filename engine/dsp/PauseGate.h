@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/dsp/LookaheadDelay.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Pulls room tone and breaths down between phrases: a downward expander with a
+// soft knee and a floor at the range, opened by a hysteresis switch with a hold
+// time. Its gain acts on audio delayed by a 4 ms lookahead, so it opens before
+// a sound passes. Switched off it fades its effect out and keeps the delay.
+class PauseGate
+{
+public:
+    void setEnabled (bool shouldGate);          // off (or noise learning) targets 0 dB
+    void setThresholdDb (float newThresholdDb); // dB, the detector level that opens the gate
+    void setRangeDb (float newRangeDb);         // dB, largest attenuation, 0..48
+    void setReleaseMs (float newReleaseMs);     // ms, 40..250, the closing time constant
+
+    void prepare (double newSampleRate, int newNumChannels);
+    void reset() noexcept;
+
+    // Gates channels 0 .. min(buffer channels, prepared channels) - 1 in place,
+    // delayed by getLookahead() samples whether on or off.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    int getLookahead() const noexcept { return lookahead; }
+    bool isEnabled() const noexcept { return enabled; }
+    float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
+
+private:
+    float detectorValue (const float* const* channels, int numActive, int i) const noexcept;
+    float nextGain (float detector) noexcept; // envelope, switch and smoothing; the linear gain
+    void updateSwitch (float levelDb) noexcept;
+    float targetGainDb (float levelDb) const noexcept;
+    void updateCloseCoef() noexcept;
+
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+    bool enabled = true;
+    float thresholdDb = -40.0f;
+    float ratio = 2.5f;
+    float rangeDb = 18.0f;
+    float kneeDb = 8.0f;
+    float releaseMs = 130.0f;
+    float envAttackCoef = 0.0f;
+    float envReleaseCoef = 0.0f;
+    float openCoef = 0.0f;
+    float closeCoef = 0.0f;
+    float mixCoef = 0.002f;
+    int holdSamples = 0;
+    int holdCounter = 0;
+    int lookahead = 1;
+    bool gateOpen = false;
+    float envPower = 0.0f;
+    float gainDb = 0.0f;
+    float grDb = 0.0f;
+    float mix = 1.0f;
+    LookaheadDelay delayRing;
+};
