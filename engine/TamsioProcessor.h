@@ -2,12 +2,14 @@
 
 #include "engine/FactoryPreset.h"
 #include "engine/MeterReadings.h"
+#include "engine/NoiseLearnState.h"
 #include "engine/ParameterSet.h"
 #include "engine/StoredNoiseProfile.h"
 #include "engine/WaveformRecord.h"
 #include "engine/dsp/BiquadStage.h"
 #include "engine/dsp/DeClicker.h"
 #include "engine/dsp/DeEsser.h"
+#include "engine/dsp/Denoiser.h"
 #include "engine/dsp/LevelCompressor.h"
 #include "engine/dsp/LoudnessMeter.h"
 #include "engine/dsp/OutputClipper.h"
@@ -88,6 +90,15 @@ public:
     void saveUiSettings();
     void loadUiSettings();
 
+    // Noise-profile capture and files (message thread). A learn runs on the
+    // audio thread from the block that takes the start request to the block
+    // that takes the stop; when no audio runs, the message thread finishes it.
+    void startNoiseLearning();
+    void stopNoiseLearning();
+    void finishLearningOffAudioThread();
+    bool loadNoiseProfileFile (const juce::File& file);
+    bool saveNoiseProfileFile (const juce::File& file);
+
     // Members the editor reads and writes on the message thread.
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState valueTreeState;
@@ -124,6 +135,7 @@ public:
     static constexpr int profileDisplayBands = 48;
     juce::SpinLock profileDisplayLock;
     std::array<float, profileDisplayBands> profileDisplay {};
+    std::array<float, profileDisplayBands> getNoiseProfileDisplay() const;
 
     // The leveler's gain after the last block, in dB (audio thread state).
     float getLevelGainDb() const noexcept { return levelGainDb; }
@@ -139,6 +151,20 @@ private:
 
     private:
         TamsioProcessor& owner;
+    };
+
+    // The message thread's hold on denoiseLock: a few immediate retries, then
+    // yielding between retries. The audio thread never waits for this lock and
+    // keeps it for one block's denoising at most.
+    class ScopedDenoiseLock
+    {
+    public:
+        explicit ScopedDenoiseLock (TamsioProcessor& ownerToLock) noexcept;
+        ~ScopedDenoiseLock();
+
+    private:
+        TamsioProcessor& owner;
+        JUCE_DECLARE_NON_COPYABLE (ScopedDenoiseLock)
     };
 
     struct Transport
@@ -204,21 +230,39 @@ private:
     void resetLeveler() noexcept;
     void resetTransportTracking() noexcept;
     bool isLearning() const noexcept;
+    bool tryLockDenoiser() noexcept;
+    void unlockDenoiser() noexcept;
+    void serviceNoiseRequests() noexcept;
+    bool runDenoiser (juce::AudioBuffer<float>& chunk) noexcept;
+    bool completeNoiseLearning (bool fromAudio) noexcept;
+    bool audioRanRecently() const noexcept;
+    void setLearnState (NoiseLearnState state) noexcept;
+    void publishInstalledProfile() noexcept;
+    void publishProfileAfterPrepare() noexcept;
+
+    // The profile of a restored state or a loaded file: installed at once and
+    // again, idempotently, by the next block; it becomes the profile that the
+    // state keeps. Refused, changing nothing, unless it holds exactly 2048
+    // finite, non-negative values.
+    bool installStateProfile (const float* values, int count);
+    // A restored state without a profile: the denoiser's profile, the
+    // published curve, level and status and the state copy are cleared.
+    void clearStateProfile();
+    // The profile the state getter writes: the published copy, else a profile
+    // waiting to be installed, else the denoiser's own; empty without one.
+    void copyProfileForState (StoredNoiseProfile& destination);
     void sizeRings (int maximumBlockSize);
     void sendGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 
     // Applies a state blob; false, with nothing changed, when it holds none.
     bool applyState (const void* data, int sizeInBytes);
-    void installStateProfile (const float* values, int count);
-    void clearStateProfile();
-    void acquireDenoiseLock() noexcept;
-    void releaseDenoiseLock() noexcept;
     static juce::File presetFileFor (const juce::String& name);
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;
 
     DeClicker deClicker;
+    Denoiser denoiser;
 
     // Only the audio thread and the preparation step touch the chain's tone EQ.
     ToneEq toneEq;
@@ -318,12 +362,14 @@ private:
     std::atomic<bool> profileLearnedPending { false };
     std::atomic<bool> hostNotifyPending { false };
     std::atomic<bool> restoringState { false };
-    float suggestedDenoiseDepth = 0.38f;
+    std::atomic<float> suggestedDenoiseDepth { 0.38f };
     StoredNoiseProfile loadedProfile;
     StoredNoiseProfile profileForState;
     std::atomic<bool> loadedProfilePending { false };
 
     ParamDirtyWatcher dirtyWatcher { *this };
+
+    friend struct ProcessorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamsioProcessor)
 };

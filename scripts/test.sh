@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite,
+# then runs the tests where the audio and message threads share state under
+# ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "$0")/build-env.sh"
 "$repo_root/scripts/install-deps.sh"
 
+# Editor tests need a display: without one the suite runs under a private X
+# server on a free display number.
+with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@"
+    fi
+}
+
 build="$repo_root/build"
 cmake -S "$repo_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
+with_display ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
 
-# Editor tests need a display: without one the suite runs under a private X
-# server on a free display number.
-if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
-else
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
-fi
+# Only the test executable, and only the tests that run the audio thread
+# against the message thread.
+tsan_build="$repo_root/build-tsan"
+tsan_tests='NoiseLearning*:NoiseProfile*:DenoiseSpeech*'
+cmake -S "$repo_root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTAMSIO_TSAN=ON -DTAMSIO_BUILD_BENCHMARKS=OFF
+cmake --build "$tsan_build" -j "$jobs" --target tamsio_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    with_display "$tsan_build/tests/tamsio_tests" --gtest_filter="$tsan_tests"

@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/StateChangeCounter.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -32,17 +33,6 @@ namespace
         layout.outputBuses.add (out);
         return layout;
     }
-
-    struct CountingListener : juce::AudioProcessorListener
-    {
-        int stateChanges = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++stateChanges;
-        }
-    };
 }
 
 TEST (ProcessorFrame, BusLayouts)
@@ -263,7 +253,7 @@ TEST (ProcessorFrame, WithoutAPlayHeadNothingResets)
 TEST (ProcessorFrame, NotificationsFromOtherThreadsCoalesceIntoOne)
 {
     TamsioProcessor processor;
-    CountingListener listener;
+    testing_support::StateChangeCounter listener;
     processor.addListener (&listener);
 
     std::thread audio ([&processor] {
@@ -287,7 +277,7 @@ TEST (ProcessorFrame, NotificationsFromOtherThreadsCoalesceIntoOne)
 TEST (ProcessorFrame, EndOfAGestureMarksTheHostStateChanged)
 {
     TamsioProcessor processor;
-    CountingListener listener;
+    testing_support::StateChangeCounter listener;
     processor.addListener (&listener);
 
     auto* parameter = processor.valueTreeState.getParameter ("gateRange");
@@ -301,7 +291,7 @@ TEST (ProcessorFrame, EndOfAGestureMarksTheHostStateChanged)
 TEST (ProcessorFrame, GestureEndDuringARestoreIsNotReported)
 {
     TamsioProcessor processor;
-    CountingListener listener;
+    testing_support::StateChangeCounter listener;
     processor.addListener (&listener);
 
     // A restore moves parameters with gestures of its own; none of them may

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/TamsioProcessor.h"
+
+// The processor's private entries that tests reach directly: the profile
+// install and clear that a restored plug-in state uses, and the denoiser's
+// try-lock, to stand in for a message thread that holds it.
+struct ProcessorTestAccess
+{
+    static bool installStateProfile (TamsioProcessor& processor, const std::vector<float>& values)
+    {
+        return processor.installStateProfile (values.data(), static_cast<int> (values.size()));
+    }
+
+    static void clearStateProfile (TamsioProcessor& processor) { processor.clearStateProfile(); }
+
+    static StoredNoiseProfile profileForState (TamsioProcessor& processor)
+    {
+        StoredNoiseProfile profile;
+        processor.copyProfileForState (profile);
+        return profile;
+    }
+
+    static void holdDenoiseLock (TamsioProcessor& processor)
+    {
+        while (! processor.tryLockDenoiser()) {}
+    }
+
+    static void releaseDenoiseLock (TamsioProcessor& processor) { processor.unlockDenoiser(); }
+
+    static bool denoiserIsLearning (const TamsioProcessor& processor) { return processor.denoiser.isLearning(); }
+};
