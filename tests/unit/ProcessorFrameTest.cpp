@@ -309,3 +309,15 @@ TEST (ProcessorFrame, GestureEndDuringARestoreIsNotReported)
     EXPECT_EQ (listener.stateChanges, 1);
     processor.removeListener (&listener);
 }
+
+TEST (ProcessorFrame, ReportsTheChainLatencyOfItsRate)
+{
+    // De-click 352 + denoise 2048 + leveler compressor 5 ms + limiter 2.5 ms +
+    // de-esser 1.5 ms + pause gate 4 ms, each rounded at the rate.
+    struct Case { double rate; int latency; };
+    for (const auto c : { Case { 44100.0, 2400 + 221 + 110 + 66 + 176 }, Case { 48000.0, 3024 }, Case { 8000.0, 3024 } })
+    {
+        ProcessorHarness harness (2, c.rate, 512);
+        EXPECT_EQ (harness.processor.getLatencySamples(), c.latency) << c.rate;
+    }
+}

@@ -193,7 +193,7 @@ TEST_F (Vst3Module, AudioComesOutDelayedByTheReportedLatency)
     prepareStereo (*instance, 48000.0, 512);
 
     const int latency = instance->getLatencySamples();
-    EXPECT_GE (latency, 0);
+    EXPECT_EQ (latency, 3024);
     const auto left = noise (48000, 1);
     const auto right = noise (48000, 2);
     expectDelayedBy (render (*instance, left, right, 512), left, latency, stagesOffTolerance);
