@@ -89,7 +89,10 @@ struct MeterReadings
     }
 
 private:
-    static constexpr int maxSnapshotAttempts = 64;
+    // A real writer publishes once per block (a few microseconds apart at the
+    // very least), so a busy message thread almost never needs a second try;
+    // the bound only keeps a pathological writer from holding the reader.
+    static constexpr int maxSnapshotAttempts = 100000;
 
     MeterSnapshot copyFields() const noexcept
     {

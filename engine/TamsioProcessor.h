@@ -227,6 +227,7 @@ private:
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
     void resetProcessingState() noexcept;
+    void prepareLeveler (double sampleRate);
     void resetLeveler() noexcept;
     void resetTransportTracking() noexcept;
     bool isLearning() const noexcept;

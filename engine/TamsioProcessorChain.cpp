@@ -1,0 +1,426 @@
+#include "engine/TamsioProcessor.h"
+#include "engine/TamsioProcessorShared.h"
+
+#include <cmath>
+
+using namespace TamsioProcessorShared;
+
+namespace
+{
+    constexpr double fallbackRate = 48000.0;
+    constexpr float bypassFadeSeconds = 0.015f;
+    constexpr float smallestTrimDb = 0.01f;
+    constexpr float monoSilence = 0.00001f;
+    constexpr double recordSeconds = 0.01;
+    constexpr int minimumRecordPeriod = 64;
+}
+
+void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const double fs = sampleRate > lowestAcceptedRate ? sampleRate : fallbackRate;
+    currentSampleRate = fs;
+    publishedSampleRate = fs;
+    const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
+
+    deClicker.prepare (fs, numChannels);
+
+    {
+        // Some hosts prepare off the message thread, which may be installing
+        // a profile at the same time.
+        const ScopedDenoiseLock hold (*this);
+        denoiser.prepare (fs, numChannels);
+        publishProfileAfterPrepare();
+    }
+
+    // The switches go in before the preparation's reset, so every section
+    // starts where the parameters put it instead of fading from the last ones.
+    updateToneEq();
+    toneEq.prepare (fs, numChannels);
+    for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
+        meter->prepare (fs);
+
+    levelCompressor.prepare (fs, numChannels);
+    // Like the tone EQ, a switched-off gate or limiter starts off instead of
+    // fading out from its construction default.
+    const bool learning = isLearning();
+    pauseGate.setEnabled (isOn (gateOnParam) && ! learning);
+    pauseGate.prepare (fs, numChannels);
+    deEsser.prepare (fs, numChannels);
+    outputLimiter.setEnabled (isOn (outputOnParam) && ! learning);
+    outputLimiter.prepare (fs, numChannels);
+    outputClipper.prepare (fs);
+
+    chainLatency = DeClicker::latencySamples + Denoiser::latencySamples + levelCompressor.getLookahead()
+                   + outputLimiter.getLookahead() + deEsser.getLookahead() + pauseGate.getLookahead();
+
+    recordRate = fs;
+    recordPeriod = juce::jmax (minimumRecordPeriod, static_cast<int> (std::lround (recordSeconds * fs)));
+    clearWaveformRecords();
+
+    sizeRings (maximumExpectedSamplesPerBlock);
+
+    bypassCoef = 1.0f - std::exp (-1.0f / (bypassFadeSeconds * static_cast<float> (fs)));
+    bypassMix = isOn (masterActiveParam) ? 1.0f : 0.0f;
+
+    prepareLeveler (fs);
+
+    resetTransportTracking();
+    signalTimer = 0.0f;
+    truePeakHold = silenceDb;
+
+    setLatencySamples (chainLatency);
+}
+
+void TamsioProcessor::sizeRings (int maximumBlockSize)
+{
+    const int needed = juce::jmax (minimumRingSize, juce::jmax (0, maximumBlockSize) + chainLatency);
+    ringSize = juce::nextPowerOfTwo (needed);
+    ringMask = static_cast<unsigned> (ringSize - 1);
+    inputPeakRing.assign (static_cast<size_t> (ringSize), 0.0f);
+    bypassDryRing.assign (static_cast<size_t> (ringSize) * 2, 0.0f);
+    ringIndex = 0;
+}
+
+void TamsioProcessor::reset()
+{
+    resetProcessingState();
+    ringIndex = 0;
+    std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
+    std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
+    deClicker.reset();
+    denoiser.reset();
+    toneEq.reset();
+    resetTransportTracking();
+}
+
+void TamsioProcessor::resetProcessingState() noexcept
+{
+    resetLeveler();
+
+    signalTimer = 0.0f;
+    truePeakHold = silenceDb;
+
+    for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
+        meter->reset();
+    levelCompressor.reset();
+    pauseGate.reset();
+    deEsser.reset();
+    outputLimiter.reset();
+    outputClipper.reset();
+
+    clearWaveformRecords();
+    meterReadings.resetLevels();
+}
+
+void TamsioProcessor::resetTransportTracking() noexcept
+{
+    wasPlaying = false;
+    hadPosition = false;
+    lastPosition = 0;
+    expectedPosition = 0;
+}
+
+bool TamsioProcessor::isLearning() const noexcept
+{
+    return denoiser.isLearning();
+}
+
+void TamsioProcessor::stampBlock() noexcept
+{
+    lastBlockMs = juce::Time::getMillisecondCounter();
+    audioRunning = true;
+}
+
+void TamsioProcessor::clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept
+{
+    for (int channel = numInputChannels; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+TamsioProcessor::Transport TamsioProcessor::followTransport (int blockLength) noexcept
+{
+    Transport transport;
+    std::optional<std::int64_t> position;
+
+    if (auto* head = getPlayHead())
+    {
+        if (auto info = head->getPosition())
+        {
+            transport.answered = true;
+            transport.playing = info->getIsPlaying();
+            if (auto samples = info->getTimeInSamples())
+                position = *samples;
+        }
+    }
+
+    const bool started = transport.playing && ! wasPlaying;
+    const bool stopped = ! transport.playing && wasPlaying;
+    const auto jumpTolerance = static_cast<std::int64_t> (juce::jmax (8192, 8 * blockLength));
+    const bool jumped = position.has_value() && hadPosition && transport.playing
+                        && *position != lastPosition
+                        && (*position < lastPosition || *position > expectedPosition + jumpTolerance);
+
+    if ((started || stopped || jumped) && ! isLearning())
+        resetProcessingState();
+
+    wasPlaying = transport.playing;
+    hadPosition = position.has_value();
+    if (position.has_value())
+    {
+        lastPosition = *position;
+        if (transport.playing)
+            expectedPosition = *position + blockLength;
+    }
+
+    return transport;
+}
+
+void TamsioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    stampBlock();
+    clearExtraOutputs (buffer, getTotalNumInputChannels());
+
+    if (! canProcess (buffer))
+        return;
+
+    const auto transport = followTransport (buffer.getNumSamples());
+    forEachChunk (buffer, [this, &transport] (juce::AudioBuffer<float>& chunk) { processChunk (chunk, transport); });
+}
+
+bool TamsioProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // Before the first preparation the rings are unsized: such a block passes unchanged.
+    return buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0 && ringSize > 0;
+}
+
+template <typename ChunkFunction>
+void TamsioProcessor::forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept
+{
+    // A block longer than the rings can delay exactly runs as several chunks.
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
+    for (int start = 0; start < numSamples; start += largestChunk())
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
+                                        juce::jmin (largestChunk(), numSamples - start));
+        function (chunk);
+    }
+}
+
+void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept
+{
+    ChunkFacts facts;
+    facts.masterOn = isOn (masterActiveParam);
+    facts.transport = transport;
+    facts.durationSeconds = chunk.getNumSamples() / currentSampleRate;
+
+    serviceNoiseRequests();
+    inputLoudnessMeter.process (chunk);
+    facts.inputPeak = writeInputRings (chunk);
+    const auto voiceBand = measureVoiceBand (chunk, isLearning());
+
+    // The chain, in its fixed order: de-click, denoise, tone EQ (high-pass and
+    // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
+    // stage, mono check. The stages after the denoiser see learning as the
+    // denoise stage leaves it: a chunk that found its lock busy counts as not
+    // learning.
+    runDeClicker (chunk);
+    const bool learning = runDenoiser (chunk);
+    facts.denoiseReductionDb = denoiser.isEnabled() && denoiser.hasProfile() ? denoiser.getReductionDb() : 0.0f;
+    updateToneEq();
+    toneEq.processCleanAndDeMud (chunk);
+    runLeveler (chunk, voiceBand, learning);
+    facts.levelGrDb = levelCompressor.isEnabled() ? levelCompressor.getGainReductionDb() : 0.0f;
+    runPauseGate (chunk, learning);
+    facts.pauseGrDb = pauseGate.isEnabled() ? pauseGate.getGrDb() : 0.0f;
+    toneEq.processPresenceAndAir (chunk);
+    runDeEsser (chunk, learning);
+    facts.deEssGrDb = deEsser.isEnabled() ? deEsser.getGainReductionDb() : 0.0f;
+    const auto output = runOutputStage (chunk, learning);
+    facts.outputTruePeak = output.truePeak;
+    facts.limiterGrDb = outputLimiter.isEnabled() ? juce::jmax (output.clipAmountDb, outputLimiter.getGrDb()) : 0.0f;
+
+    facts.crossfadePeak = applyMasterBypass (chunk, facts.masterOn);
+    outputLoudnessMeter.process (chunk);
+    publishReadings (chunk, facts);
+}
+
+void TamsioProcessor::runDeClicker (juce::AudioBuffer<float>& chunk) noexcept
+{
+    deClicker.setEnabled (isOn (declickOnParam));
+    deClicker.setSensitivity (declickSensParam->get());
+    deClicker.setReductionDb (declickReduceParam->get());
+    deClicker.setHfFocus (declickHfParam->get());
+    deClicker.setListenDelta (isOn (declickListenParam));
+    deClicker.process (chunk);
+}
+
+void TamsioProcessor::runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    pauseGate.setEnabled (isOn (gateOnParam) && ! learning);
+    pauseGate.setThresholdDb (gateThresholdParam->get());
+    pauseGate.setRangeDb (gateRangeParam->get());
+    pauseGate.setReleaseMs (gateReleaseParam->get());
+    pauseGate.process (chunk);
+}
+
+// Trim, limiter and clipper, then the mono check; the clipper's result holds
+// the block's true peak and clip amount for the readings.
+OutputClipper::BlockResult TamsioProcessor::runOutputStage (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    const bool outputOn = isOn (outputOnParam) && ! learning;
+    const float ceilingDb = ceilingParam->get();
+
+    applyOutputTrim (chunk, outputOn, outputTrimParam->get());
+
+    outputLimiter.setEnabled (outputOn);
+    outputLimiter.setCeilingDb (ceilingDb);
+    outputLimiter.setSpeed (limiterSpeedParam->getIndex());
+    outputLimiter.process (chunk);
+
+    outputClipper.setEnabled (outputOn);
+    outputClipper.setCeilingDb (ceilingDb);
+    const auto clipped = outputClipper.process (chunk);
+
+    applyMonoCheck (chunk, outputOn, isOn (monoCheckParam));
+    return clipped;
+}
+
+void TamsioProcessor::applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept
+{
+    if (outputOn && std::abs (trimDb) > smallestTrimDb)
+        buffer.applyGain (std::pow (10.0f, 0.05f * trimDb));
+}
+
+void TamsioProcessor::applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept
+{
+    if (! outputOn || ! monoCheckOn || buffer.getNumChannels() < 2)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const float peakLeft = buffer.getMagnitude (0, 0, numSamples);
+    const float peakRight = buffer.getMagnitude (1, 0, numSamples);
+
+    if (peakRight < monoSilence && peakLeft >= monoSilence)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+    }
+    else if (peakLeft < monoSilence && peakRight >= monoSilence)
+    {
+        buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
+    }
+    else
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+    }
+}
+
+void TamsioProcessor::updateToneEq() noexcept
+{
+    if (eqOnParam == nullptr)
+        return;
+
+    toneEq.enabled = isOn (eqOnParam) && ! isLearning();
+    toneEq.hpfOn = isOn (eqCleanParam);
+    toneEq.deMudOn = isOn (eqDeMudParam);
+    toneEq.presenceOn = isOn (eqPresenceParam);
+    toneEq.airOn = isOn (eqAirParam);
+    toneEq.setHpfFrequency (eqHpfHzParam->get());
+    toneEq.setDeMudGain (eqDeMudDbParam->get());
+    toneEq.setPresenceGain (eqPresenceDbParam->get());
+    toneEq.setAirGain (eqAirDbParam->get());
+}
+
+float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
+{
+    const int numChannels = chunk.getNumChannels();
+    const float* left = chunk.getReadPointer (0);
+    const float* right = chunk.getReadPointer (numChannels > 1 ? 1 : 0);
+    float blockPeak = 0.0f;
+
+    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    {
+        float peak = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
+            peak = juce::jmax (peak, std::abs (chunk.getReadPointer (channel)[i]));
+
+        bypassDryRing[static_cast<size_t> (2 * ringIndex)] = left[i];
+        bypassDryRing[static_cast<size_t> (2 * ringIndex + 1)] = right[i];
+        inputPeakRing[static_cast<size_t> (ringIndex)] = peak;
+        blockPeak = juce::jmax (blockPeak, peak);
+        ringIndex = ringPosition (ringIndex + 1);
+    }
+
+    return blockPeak;
+}
+
+void TamsioProcessor::runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    deEsser.setEnabled (isOn (deessOnParam) && ! learning);
+    deEsser.setListen (isOn (deessListenParam));
+    deEsser.setFrequency (deessFreqParam->get());
+    deEsser.setAmount (deessAmountParam->get());
+    deEsser.setWidth (deessWidthParam->get());
+    deEsser.process (chunk);
+}
+
+float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept
+{
+    const float target = masterOn ? 1.0f : 0.0f;
+    const int numSamples = chunk.getNumSamples();
+    const int dryStart = ringIndex - chainLatency - numSamples;
+    float crossfadePeak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        bypassMix += (target - bypassMix) * bypassCoef;
+        if (bypassMix >= bypassMixProcessed)
+            continue;
+
+        const auto frame = static_cast<size_t> (2 * ringPosition (dryStart + i));
+        for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
+        {
+            const float dry = bypassDryRing[frame + static_cast<size_t> (juce::jmin (channel, 1))];
+            auto* out = chunk.getWritePointer (channel);
+            out[i] = dry + (out[i] - dry) * bypassMix;
+            crossfadePeak = juce::jmax (crossfadePeak, std::abs (out[i]));
+        }
+    }
+
+    return crossfadePeak;
+}
+
+void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The host's bypass keeps the reported latency: the output is the input
+    // delayed by the chain's latency, read from the dry ring.
+    juce::ScopedNoDenormals noDenormals;
+    stampBlock();
+    clearExtraOutputs (buffer, getTotalNumInputChannels());
+
+    if (! canProcess (buffer))
+        return;
+
+    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk)
+    {
+        writeInputRings (chunk);
+        readDelayedDry (chunk);
+    });
+}
+
+void TamsioProcessor::readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept
+{
+    const int numSamples = chunk.getNumSamples();
+    const int dryStart = ringIndex - chainLatency - numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto frame = static_cast<size_t> (2 * ringPosition (dryStart + i));
+        for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
+            chunk.getWritePointer (channel)[i] = bypassDryRing[frame + static_cast<size_t> (juce::jmin (channel, 1))];
+    }
+}

@@ -1,0 +1,192 @@
+#include "engine/TamsioProcessor.h"
+#include "engine/TamsioProcessorShared.h"
+#include "engine/dsp/CorrelatedMono.h"
+
+#include <cmath>
+
+using namespace TamsioProcessorShared;
+
+namespace
+{
+    constexpr double voiceHighPassHz = 140.0;
+    constexpr double voiceLowPassHz = 3400.0;
+    constexpr double butterworthQ = 0.70710678;
+    constexpr double silentMeanSquare = 1.0e-12;
+    constexpr float settleVoicedSeconds = 0.055f;
+    constexpr float holdSeconds = 0.35f;
+    constexpr float gateAboveFloorDb = 18.0f;
+    constexpr float lowestGateDb = -58.0f;
+    constexpr float highestGateDb = -24.0f;
+    constexpr float acxTargetOffsetDb = 1.0f;
+    constexpr float lowestGainDb = -18.0f;
+    constexpr float highestSettleGainDb = 28.0f;
+    constexpr float highestRideGainDb = 36.0f;
+    constexpr float fallingSeconds = 0.25f;
+    constexpr float risingSecondsAtNoDensity = 1.4f;
+    constexpr float risingSecondsPerDensity = 0.6f;
+    constexpr float fastestRiseDbPerSecond = 6.0f;
+    constexpr float decayPerSecond = 0.125f; // back to unity with an 8 s time constant in long silences
+    constexpr float offSeconds = 0.015f;
+    constexpr float shortestAttackMs = 0.5f, longestAttackMs = 60.0f;
+    constexpr float shortestReleaseMs = 20.0f, longestReleaseMs = 800.0f;
+
+    // The magnitude the voice band is measured on: the sample itself for one
+    // channel, else the RMS where the channels differ strongly and the mean's
+    // magnitude where they agree.
+    double voiceMagnitude (const juce::AudioBuffer<float>& chunk, int i) noexcept
+    {
+        const int numChannels = chunk.getNumChannels();
+        if (numChannels == 1)
+            return chunk.getSample (0, i);
+
+        double sum = 0.0, sumOfSquares = 0.0;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const double x = chunk.getSample (channel, i);
+            sum += x;
+            sumOfSquares += x * x;
+        }
+
+        const double rms = std::sqrt (sumOfSquares / numChannels);
+        const double meanMagnitude = std::abs (sum) / numChannels;
+        return rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+    }
+}
+
+// The voice band the leveler settles on: two high-passes at 140 Hz and a
+// low-pass at 3.4 kHz, on the mono input.
+void TamsioProcessor::prepareLeveler (double sampleRate)
+{
+    for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
+        stage->prepareStates (1);
+    designHighPass (voiceHighPass1, sampleRate, voiceHighPassHz, butterworthQ);
+    designHighPass (voiceHighPass2, sampleRate, voiceHighPassHz, butterworthQ);
+    designLowPass (voiceLowPass, sampleRate, voiceLowPassHz, butterworthQ);
+    resetLeveler();
+}
+
+void TamsioProcessor::resetLeveler() noexcept
+{
+    levelGainDb = 0.0f;
+    levelLinearGain = 1.0f;
+    levelHoldSeconds = 0.0f;
+    levelSettled = false;
+    settleSeconds = 0.0f;
+    settleSumSq = 0.0;
+    settleSamples = 0;
+
+    for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
+        stage->clearStates();
+}
+
+TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
+{
+    VoiceBand voiceBand;
+    if (! isOn (autoParam) || levelSettled || learning)
+        return voiceBand;
+
+    const int numSamples = chunk.getNumSamples();
+    double voiceSum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = voiceMagnitude (chunk, i);
+        voiceBand.sumOfSquares += v * v;
+
+        const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
+        const auto high2 = static_cast<float> (voiceHighPass2.processSample (high1, 0));
+        const auto band = static_cast<float> (voiceLowPass.processSample (high2, 0));
+        voiceSum += static_cast<double> (band) * band;
+    }
+
+    const double meanSquare = voiceSum / juce::jmax (1, numSamples);
+    voiceBand.levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    return voiceBand;
+}
+
+void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept
+{
+    levelerLoudnessMeter.process (chunk);
+
+    const int blockLength = chunk.getNumSamples();
+    const auto blockSeconds = static_cast<float> (blockLength / currentSampleRate);
+    const bool leveling = isOn (autoParam) && ! learning;
+
+    if (leveling)
+    {
+        const bool acx = levelModeParam->getIndex() == static_cast<int> (LevelMode::Acx);
+        const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower);
+        const float gateDb = juce::jlimit (lowestGateDb, highestGateDb, levelerFloorDb() + gateAboveFloorDb);
+        const float targetDb = targetRmsParam->get() + (acx ? acxTargetOffsetDb : 0.0f);
+        const float density = compDensityParam->get();
+
+        if (levelSettled)
+            rideLevelerGain (measuredDb, gateDb, targetDb, density, blockSeconds);
+        else
+            settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+
+        levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
+        levelCompressor.setRelease (juce::jlimit (shortestReleaseMs, longestReleaseMs, compReleaseParam->get()));
+        levelCompressor.setSettings (LevelCompressor::settingsForDensity (targetDb, density));
+    }
+    else
+    {
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-blockSeconds / offSeconds));
+    }
+
+    const float gain = levelGainDb > silenceDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
+    chunk.applyGainRamp (0, blockLength, levelLinearGain, gain);
+    levelLinearGain = gain;
+
+    // Switched off, the compressor keeps running so its crossfade and delay stay in place.
+    levelCompressor.setEnabled (leveling);
+    levelCompressor.process (chunk);
+}
+
+void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept
+{
+    if (measuredDb > gateDb)
+    {
+        levelHoldSeconds = holdSeconds;
+        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - measuredDb);
+        const float seconds = goal < levelGainDb ? fallingSeconds : risingSecondsAtNoDensity - risingSecondsPerDensity * density;
+        const float k = 1.0f - std::exp (-blockSeconds / seconds);
+        levelGainDb = juce::jmin (levelGainDb + fastestRiseDbPerSecond * blockSeconds, levelGainDb + (goal - levelGainDb) * k);
+    }
+    else if (levelHoldSeconds > 0.0f)
+    {
+        levelHoldSeconds -= blockSeconds;
+    }
+    else
+    {
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-decayPerSecond * blockSeconds));
+    }
+}
+
+void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+{
+    // The voiced time must be contiguous: an unvoiced block starts the count over.
+    if (voiceBand.levelDb <= gateDb)
+    {
+        settleSeconds = 0.0f;
+        settleSumSq = 0.0;
+        settleSamples = 0;
+        return;
+    }
+
+    settleSeconds += blockSeconds;
+    settleSumSq += voiceBand.sumOfSquares;
+    settleSamples += blockLength;
+    if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
+        return;
+
+    const double meanSquare = settleSumSq / settleSamples;
+    const float levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    levelGainDb = juce::jlimit (lowestGainDb, highestSettleGainDb, targetDb - levelDb);
+    levelHoldSeconds = holdSeconds;
+    levelSettled = true;
+}
+
+float TamsioProcessor::levelerFloorDb() const noexcept
+{
+    return powerDb (levelerLoudnessMeter.floorPower);
+}
