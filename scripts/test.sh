@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite,
-# then runs the tests where the audio and message threads share state under
+# with the tests where the audio and message threads share state also under
 # ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "$0")/build-env.sh"
@@ -16,13 +16,9 @@ with_display() {
     fi
 }
 
-build="$repo_root/build"
-cmake -S "$repo_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs"
-with_display ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
-
-# Only the test executable, and only the tests that run the audio thread
-# against the message thread.
+# The tests where the audio and message threads share state run first under
+# ThreadSanitizer (only the test executable is built there); the whole suite
+# runs last, so its summary closes the output.
 tsan_build="$repo_root/build-tsan"
 tsan_tests='NoiseLearning*:NoiseProfile*:DenoiseSpeech*'
 cmake -S "$repo_root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -30,3 +26,8 @@ cmake -S "$repo_root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$tsan_build" -j "$jobs" --target tamsio_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     with_display "$tsan_build/tests/tamsio_tests" --gtest_filter="$tsan_tests"
+
+build="$repo_root/build"
+cmake -S "$repo_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$jobs"
+with_display ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
