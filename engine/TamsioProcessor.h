@@ -227,6 +227,7 @@ private:
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
     void resetProcessingState() noexcept;
+    void resetChainState() noexcept;
     void prepareLeveler (double sampleRate);
     void resetLeveler() noexcept;
     void resetTransportTracking() noexcept;
@@ -295,6 +296,7 @@ private:
     int ringIndex = 0;
     float bypassMix = 1.0f;
     float bypassCoef = 0.002f;
+    bool bypassedSinceLastBlock = false; // the host's bypass ran blocks since the last processed one
 
     juce::AudioParameterBool* masterActiveParam = nullptr;
     juce::AudioParameterBool* declickOnParam = nullptr;

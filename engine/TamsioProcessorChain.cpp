@@ -2,6 +2,7 @@
 #include "engine/TamsioProcessorShared.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace TamsioProcessorShared;
 
@@ -83,14 +84,20 @@ void TamsioProcessor::sizeRings (int maximumBlockSize)
 
 void TamsioProcessor::reset()
 {
-    resetProcessingState();
+    resetChainState();
     ringIndex = 0;
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
+    resetTransportTracking();
+}
+
+// Every stage's memory, the rings excepted.
+void TamsioProcessor::resetChainState() noexcept
+{
+    resetProcessingState();
     deClicker.reset();
     denoiser.reset();
     toneEq.reset();
-    resetTransportTracking();
 }
 
 void TamsioProcessor::resetProcessingState() noexcept
@@ -183,6 +190,11 @@ void TamsioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (! canProcess (buffer))
         return;
+
+    // The stages stood still under the host's bypass: what their delay lines
+    // still hold is from before it and must not come out now.
+    if (std::exchange (bypassedSinceLastBlock, false))
+        resetChainState();
 
     const auto transport = followTransport (buffer.getNumSamples());
     forEachChunk (buffer, [this, &transport] (juce::AudioBuffer<float>& chunk) { processChunk (chunk, transport); });
@@ -397,13 +409,16 @@ float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool 
 void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // The host's bypass keeps the reported latency: the output is the input
-    // delayed by the chain's latency, read from the dry ring.
+    // delayed by the chain's latency, read from the dry ring. No stage runs, so
+    // the block is not stamped as audio: a noise capture stopped meanwhile is
+    // finished by the message thread, as when no audio runs at all.
     juce::ScopedNoDenormals noDenormals;
-    stampBlock();
     clearExtraOutputs (buffer, getTotalNumInputChannels());
 
     if (! canProcess (buffer))
         return;
+
+    bypassedSinceLastBlock = true;
 
     forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk)
     {

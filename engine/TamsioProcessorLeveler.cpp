@@ -186,7 +186,11 @@ void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateD
     levelSettled = true;
 }
 
+// The meter's adaptive floor, or the learned noise level when that is lower:
+// with a profile installed, continuous speech that lifts the meter's floor
+// still counts as voice.
 float TamsioProcessor::levelerFloorDb() const noexcept
 {
-    return powerDb (levelerLoudnessMeter.floorPower);
+    const float meterFloorDb = powerDb (levelerLoudnessMeter.floorPower);
+    return denoiser.hasProfile() ? juce::jmin (meterFloorDb, denoiser.getNoiseLevelDb()) : meterFloorDb;
 }

@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -247,5 +248,23 @@ TEST (Leveler, PublishesReductionsOnlyWithMasterAndStageOn)
         const auto& readings = rig.harness.processor.meterReadings;
         EXPECT_EQ (readings.levelGrDb.load() > 0.1f, c.levelShown) << readings.levelGrDb.load();
         EXPECT_EQ (readings.deEssGrDb.load() > 0.1f, c.deEssShown) << readings.deEssGrDb.load();
+    }
+}
+
+TEST (Leveler, ALearnedNoiseLevelKeepsContinuousSpeechVoiced)
+{
+    // Seven seconds of an unbroken -30 dB read lift the meter's floor to the
+    // read itself, so its gate (floor + 18, at most -24 dB) shuts the read
+    // out and the gain decays; a profile of a -70 dB room keeps the gate low.
+    struct Case { const char* what; bool withProfile; bool keepsItsGain; };
+    for (const auto c : { Case { "meter floor only", false, false }, Case { "with a learned room", true, true } })
+    {
+        SCOPED_TRACE (c.what);
+        LevelerRig rig (1, podcast, -16.0f, 0.45f);
+        if (c.withProfile)
+            ASSERT_TRUE (ProcessorTestAccess::installStateProfile (rig.harness.processor, std::vector<float> (2048, 1.0e-7f)));
+        rig.feed (roomTone (oneSecondOfBlocks));
+        rig.feed (tone (-30.0f, 14 * oneSecondOfBlocks));
+        EXPECT_EQ (rig.gains.back() > 12.0f, c.keepsItsGain) << rig.gains.back();
     }
 }
