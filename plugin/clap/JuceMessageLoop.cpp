@@ -155,6 +155,22 @@ void JuceMessageLoop::connectFirstDrivingClient()
     }
 
     syncDescriptors();
+
+    // A host that offers its loop but takes neither the timer nor a descriptor
+    // cannot drive JUCE's events: it counts as a host without that support.
+    if (! connection->timer.has_value() && connection->fds.empty())
+    {
+        const auto* refusingKey = connection->client.key;
+        connection.reset();
+        for (auto& client : clients)
+            if (client.key == refusingKey)
+            {
+                client.support.fds = nullptr;
+                client.support.timers = nullptr;
+            }
+        chooseMessageThread();
+        connectFirstDrivingClient();
+    }
 }
 
 void JuceMessageLoop::disconnect()

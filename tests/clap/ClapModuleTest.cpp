@@ -547,10 +547,17 @@ TEST_F (ClapMessageLoop, JuceDescriptorsAndOneTimerAreRegisteredWithOneHostAtATi
 
 TEST_F (ClapMessageLoop, AsynchronousUpdatesRunWithOrWithoutAHostEventLoop)
 {
-    for (bool offersEventLoop : { true, false })
+    struct Case { const char* what; bool offersEventLoop; bool refusesRegistrations; };
+    const Case cases[] = {
+        { "host event loop", true, false },
+        { "JUCE's own message thread", false, false },
+        { "a host loop that refuses every registration", true, true },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (offersEventLoop ? "host event loop" : "JUCE's own message thread");
-        TestHost loopHost (offersEventLoop);
+        SCOPED_TRACE (c.what);
+        TestHost loopHost (c.offersEventLoop);
+        loopHost.refusesRegistrations = c.refusesRegistrations;
         PluginInstance instance (loopHost);
 
         instance.testAccess->post_state_change (instance.plugin);

@@ -72,7 +72,7 @@ namespace clap_test
             {
                 auto& host = hostOf (h);
                 host.checkMainThread();
-                return host.fds.emplace (fd, flags).second;
+                return ! host.refusesRegistrations && host.fds.emplace (fd, flags).second;
             },
             [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
             {
@@ -91,6 +91,8 @@ namespace clap_test
             {
                 auto& host = hostOf (h);
                 host.checkMainThread();
+                if (host.refusesRegistrations)
+                    return false;
                 *timerId = host.nextTimerId++;
                 host.timers[*timerId] = { periodMs, std::chrono::steady_clock::now() };
                 return true;

@@ -51,6 +51,7 @@ namespace clap_test
         void runMainLoop (const clap_plugin_t* plugin, int milliseconds, const std::function<bool()>& until = {});
 
         bool offersEventLoop;
+        bool refusesRegistrations = false; // offers its loop, then refuses every timer and descriptor
         std::thread::id mainThread = std::this_thread::get_id();
 
         std::atomic<int> callbackRequests { 0 }, flushRequests { 0 }, restartRequests { 0 };
