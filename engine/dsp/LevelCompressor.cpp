@@ -71,7 +71,7 @@ void LevelCompressor::prepare (double newSampleRate, int newNumChannels)
     sideChainHighPass.prepareStates (1);
     designHighPass (sideChainHighPass, sampleRate, sideChainCutoffHz, butterworthQ);
     updateTimeConstants();
-    delayRing.assign (static_cast<size_t> (lookahead * numChannels), 0.0f);
+    delay.prepare (lookahead, numChannels);
     inputFrame.assign (static_cast<size_t> (numChannels), 0.0f);
     reset();
 }
@@ -81,10 +81,9 @@ void LevelCompressor::reset() noexcept
     sideChainHighPass.clearStates();
     peakEnv = 0.0f;
     rmsPower = 0.0f;
-    delayIndex = 0;
     grDb = 0.0f;
     mix = enabled ? 1.0f : 0.0f;
-    std::fill (delayRing.begin(), delayRing.end(), 0.0f);
+    delay.clear();
 }
 
 void LevelCompressor::updateTimeConstants() noexcept
@@ -118,16 +117,7 @@ float LevelCompressor::processFrame (float* const* audio, int i, int channels) n
     mix += ((enabled ? 1.0f : 0.0f) - mix) * mixCoef;
 
     // The gain of the present input lands on the sample from one lookahead earlier.
-    float* slot = delayRing.data() + static_cast<size_t> (delayIndex * numChannels);
-    for (int k = 0; k < channels; ++k)
-    {
-        const float delayed = slot[k];
-        slot[k] = inputFrame[static_cast<size_t> (k)];
-        audio[k][i] = delayed + (gain * delayed - delayed) * mix;
-    }
-
-    if (++delayIndex == lookahead)
-        delayIndex = 0;
+    delay.exchange (audio, channels, i, gain, mix);
 
     return changeDb;
 }

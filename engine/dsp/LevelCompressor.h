@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/BiquadStage.h"
+#include "engine/dsp/LookaheadDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -74,7 +75,6 @@ private:
     float grDb = 0.0f;
     float mix = 1.0f;
     int lookahead = 1;
-    int delayIndex = 0;
-    std::vector<float> delayRing;
+    LookaheadDelay delay;
     std::vector<float> inputFrame = std::vector<float> (2);
 };
