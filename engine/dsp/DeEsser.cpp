@@ -1,4 +1,5 @@
 #include "engine/dsp/DeEsser.h"
+#include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,16 +33,6 @@ namespace
     constexpr double smallestUsefulCutDb = 0.05;
     constexpr double envelopeFloor = 1.0e-12;
     constexpr double ratioGuard = 1.0e-15;
-
-    double smoothing (double seconds, double sampleRate)
-    {
-        return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
-    }
-
-    double decay (double seconds, double sampleRate)
-    {
-        return std::exp (-1.0 / (seconds * sampleRate));
-    }
 }
 
 DeEsser::DeEsser()
@@ -106,12 +97,12 @@ void DeEsser::prepare (double newSampleRate, int newNumChannels)
     designHighPass (bodyHighPass, sampleRate, bodyLowHz, butterworthQ);
     designLowPass (bodyLowPass, sampleRate, bodyHighHz, butterworthQ);
 
-    sEnvCoef = smoothing (sEnvSeconds, sampleRate);
-    bodyEnvCoef = smoothing (bodyEnvSeconds, sampleRate);
-    zcCoef = smoothing (crossingSeconds, sampleRate);
-    attackCoef = decay (attackSeconds, sampleRate);
-    releaseCoef = decay (releaseSeconds, sampleRate);
-    mixCoef = smoothing (crossfadeSeconds, sampleRate);
+    sEnvCoef = TimeConstants::approach (sEnvSeconds, sampleRate);
+    bodyEnvCoef = TimeConstants::approach (bodyEnvSeconds, sampleRate);
+    zcCoef = TimeConstants::approach (crossingSeconds, sampleRate);
+    attackCoef = TimeConstants::decay (attackSeconds, sampleRate);
+    releaseCoef = TimeConstants::decay (releaseSeconds, sampleRate);
+    mixCoef = TimeConstants::approach (crossfadeSeconds, sampleRate);
     sibilantCrossingRate = sibilantCrossingsPerSecond / sampleRate;
 
     delayRing.assign (static_cast<size_t> (lookahead * numChannels), 0.0f);

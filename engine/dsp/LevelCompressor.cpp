@@ -1,4 +1,5 @@
 #include "engine/dsp/LevelCompressor.h"
+#include "engine/dsp/TimeConstants.h"
 #include "engine/dsp/CorrelatedMono.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ namespace
     constexpr float peakWeight = 0.3f;
     constexpr float floorDb = -120.0f;
     constexpr float silentGainDb = -100.0f;
-
-    float onePole (double seconds, double sampleRate)
-    {
-        return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
-    }
 }
 
 LevelCompressor::LevelCompressor()
@@ -66,8 +62,8 @@ void LevelCompressor::prepare (double newSampleRate, int newNumChannels)
     sampleRate = newSampleRate;
     numChannels = std::max (1, newNumChannels);
     lookahead = std::max (1, static_cast<int> (std::round (lookaheadMs * 0.001 * sampleRate)));
-    rmsCoef = onePole (rmsSeconds, sampleRate);
-    mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * crossfadeSeconds)));
+    rmsCoef = static_cast<float> (TimeConstants::decay (rmsSeconds, sampleRate));
+    mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
     sideChainHighPass.prepareStates (1);
     designHighPass (sideChainHighPass, sampleRate, sideChainCutoffHz, butterworthQ);
     updateTimeConstants();
@@ -88,8 +84,8 @@ void LevelCompressor::reset() noexcept
 
 void LevelCompressor::updateTimeConstants() noexcept
 {
-    attackCoef = onePole (attackMs * 0.001, sampleRate);
-    releaseCoef = onePole (releaseMs * 0.001, sampleRate);
+    attackCoef = static_cast<float> (TimeConstants::decay (attackMs * 0.001, sampleRate));
+    releaseCoef = static_cast<float> (TimeConstants::decay (releaseMs * 0.001, sampleRate));
 }
 
 void LevelCompressor::process (juce::AudioBuffer<float>& buffer) noexcept

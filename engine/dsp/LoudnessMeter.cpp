@@ -1,5 +1,6 @@
 #include "engine/dsp/LoudnessMeter.h"
 #include "engine/dsp/CorrelatedMono.h"
+#include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,8 @@ void LoudnessMeter::prepare (double newSampleRate)
 {
     const double fs = newSampleRate > lowestAcceptedRate ? newSampleRate : fallbackRate;
     sampleRate = fs;
-    shortCoef = 1.0 - std::exp (-1.0 / (fs * shortSeconds));
-    kCoef = 1.0 - std::exp (-1.0 / (fs * kSeconds));
+    shortCoef = TimeConstants::approach (shortSeconds, fs);
+    kCoef = TimeConstants::approach (kSeconds, fs);
     blockLength = std::max (1, static_cast<int> (std::round (fs * blockSeconds)));
 
     {

@@ -1,4 +1,5 @@
 #include "engine/dsp/OutputLimiter.h"
+#include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +55,8 @@ void OutputLimiter::setSpeed (int newSpeedIndex)
 void OutputLimiter::updateCoefficients() noexcept
 {
     const auto& times = speedTable[speedIndex];
-    attackCoef = static_cast<float> (std::exp (-1.0 / (times.attackSeconds * sampleRate)));
-    releaseCoef = static_cast<float> (std::exp (-1.0 / (times.releaseSeconds * sampleRate)));
+    attackCoef = static_cast<float> (TimeConstants::decay (times.attackSeconds, sampleRate));
+    releaseCoef = static_cast<float> (TimeConstants::decay (times.releaseSeconds, sampleRate));
 }
 
 void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
@@ -64,7 +65,7 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
     numChannels = std::max (1, newNumChannels);
     lookahead = std::max (shortestLookahead, static_cast<int> (std::round (lookaheadMs * 0.001 * sampleRate)));
     updateCoefficients();
-    mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (crossfadeSeconds * sampleRate)));
+    mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
     delayRing.prepare (lookahead, numChannels);
     gainRing.prepare (lookahead);
     peakHistory.assign (static_cast<size_t> (numChannels), TruePeakHistory());

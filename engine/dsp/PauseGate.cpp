@@ -1,4 +1,5 @@
 #include "engine/dsp/PauseGate.h"
+#include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +20,6 @@ namespace
     // One channel clearly louder than the channel mean is detected on its own,
     // so a voice on one side is not diluted by a quiet other side.
     constexpr float loudChannelFactor = 1.8f;
-
-    float onePole (double seconds, double fs)
-    {
-        return static_cast<float> (std::exp (-1.0 / (seconds * fs)));
-    }
 }
 
 void PauseGate::setEnabled (bool shouldGate)
@@ -53,7 +49,7 @@ void PauseGate::setReleaseMs (float newReleaseMs)
 
 void PauseGate::updateCloseCoef() noexcept
 {
-    closeCoef = onePole (std::max (static_cast<double> (releaseMs), 0.01) * 0.001, sampleRate);
+    closeCoef = static_cast<float> (TimeConstants::decay (std::max (static_cast<double> (releaseMs), 0.01) * 0.001, sampleRate));
 }
 
 void PauseGate::prepare (double newSampleRate, int newNumChannels)
@@ -61,10 +57,10 @@ void PauseGate::prepare (double newSampleRate, int newNumChannels)
     sampleRate = newSampleRate;
     numChannels = std::max (1, newNumChannels);
     lookahead = std::max (1, static_cast<int> (std::round (sampleRate * lookaheadSeconds)));
-    envAttackCoef = envReleaseCoef = onePole (envelopeSeconds, sampleRate);
-    openCoef = onePole (openSeconds, sampleRate);
+    envAttackCoef = envReleaseCoef = static_cast<float> (TimeConstants::decay (envelopeSeconds, sampleRate));
+    openCoef = static_cast<float> (TimeConstants::decay (openSeconds, sampleRate));
     updateCloseCoef();
-    mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * crossfadeSeconds)));
+    mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
     holdSamples = static_cast<int> (sampleRate * holdSeconds);
     delayRing.prepare (lookahead, numChannels);
     reset();

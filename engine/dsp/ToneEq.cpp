@@ -1,4 +1,5 @@
 #include "engine/dsp/ToneEq.h"
+#include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,7 @@ void ToneEq::prepare (double newSampleRate, int newNumChannels)
     numChannels = std::max (1, newNumChannels);
     for (auto* stage : { &hpfFirstOrder, &hpfSecondOrder, &deMudShelf, &deMudBell, &presenceBell, &airShelf })
         stage->prepareStates (numChannels);
-    mixCoef = static_cast<float> (1.0 - std::exp (-1.0 / (mixSeconds * sampleRate)));
+    mixCoef = static_cast<float> (TimeConstants::approach (mixSeconds, sampleRate));
     updateCoefficients();
     reset();
 }
