@@ -1,4 +1,5 @@
 #include "engine/NoiseProfileFile.h"
+#include "engine/WholeFileWriter.h"
 
 #include <array>
 
@@ -43,14 +44,5 @@ bool NoiseProfileFile::write (const juce::File& file, const float* values)
         std::memcpy (bytes.data() + 4 * i, &bits, sizeof (bits));
     }
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return WholeFileWriter::replaceWithData (file, bytes.data(), bytes.size());
 }
