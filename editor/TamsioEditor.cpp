@@ -1,0 +1,163 @@
+#include "editor/TamsioEditor.h"
+
+namespace
+{
+    constexpr int minimumWidth = 940;
+    constexpr int minimumHeight = 538;
+    constexpr int maximumWidth = 1680;
+    constexpr int maximumHeight = 960;
+    constexpr int defaultWidth = 1140;
+    constexpr double aspectRatio = 1140.0 / 652.0;
+
+    // How long after opening the restore watches the size, and how often it
+    // corrects a host that keeps another size before leaving it alone.
+    constexpr std::uint32_t restoreWindowMs = 1500;
+    constexpr int maximumRestoreAttempts = 4;
+
+    constexpr int tickIntervalMs = 33;
+
+    bool userIsDragging()
+    {
+        return juce::Desktop::getInstance().getMainMouseSource().isDragging();
+    }
+}
+
+TamsioEditor::TamsioEditor (TamsioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      processorRef (processorToEdit)
+{
+    setLookAndFeel (&editorLookAndFeel);
+
+    buildHeader();
+    addAndMakeVisible (waveformView);
+    buildHeroLabels();
+    buildModules();
+    createPanels();
+    addAndMakeVisible (tooltipOverlay);
+
+    processorRef.loadUiSettings();
+    applyWindowRules();
+    openAtStoredSize();
+
+    setRemainingTooltips();
+    applyViewMode();
+    timerCallback();
+    startTimer (tickIntervalMs);
+
+    startAutomaticUpdateCheck();
+}
+
+TamsioEditor::~TamsioEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void TamsioEditor::applyWindowRules()
+{
+    // The host may resize, and the editor shows its own corner resizer. The
+    // limits apply to the still empty bounds at once, so the first layout is
+    // at the smallest size.
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+}
+
+// The stored width, within the limits (a narrower one opens at the default
+// width), at the height of the aspect ratio; the height is held to the limits
+// too, so the widest window opens at the largest size the limits allow.
+void TamsioEditor::openAtStoredSize()
+{
+    int width = processorRef.editorWidth;
+    if (width < minimumWidth)
+        width = defaultWidth;
+    width = juce::jmin (width, maximumWidth);
+    const int height = juce::jlimit (minimumHeight, maximumHeight,
+                                     juce::roundToInt (static_cast<double> (width) / aspectRatio));
+
+    wantedWidth = width;
+    wantedHeight = height;
+    restoreDeadlineMs = juce::Time::getMillisecondCounter() + restoreWindowMs;
+    restoreAttempts = 0;
+    restorePending = true;
+    setBounds (getX(), getY(), width, height);
+}
+
+// Signed difference, so the test survives the counter's wrap-around.
+bool TamsioEditor::restoreWindowOpen() const noexcept
+{
+    return restoreDeadlineMs != 0
+        && static_cast<std::int32_t> (restoreDeadlineMs - juce::Time::getMillisecondCounter()) > 0;
+}
+
+bool TamsioEditor::restoreSizeStep()
+{
+    saveSizeWhenDragEnds();
+
+    const bool open = restoreWindowOpen();
+    if (! restorePending || ! isShowing())
+        return false;
+
+    if (getWidth() != wantedWidth || getHeight() != wantedHeight)
+    {
+        if (++restoreAttempts >= maximumRestoreAttempts)
+            restorePending = false;
+
+        setBounds (getX(), getY(), wantedWidth, wantedHeight);
+        return true;
+    }
+
+    if (! open)
+        restorePending = false;
+
+    return false;
+}
+
+// Only sizes the user drags to, once the opening's restore is over, are kept;
+// the drag wins over the restore at once, but the file and the host hear of
+// the size once, when the drag ends.
+void TamsioEditor::saveSizeAfterUserDrag()
+{
+    if (! isShowing() || restoreWindowOpen() || ! userIsDragging()
+        || getWidth() < minimumWidth || getHeight() < minimumHeight)
+        return;
+
+    wantedWidth = getWidth();
+    wantedHeight = getHeight();
+    restorePending = false;
+    dragSizeUnsaved = true;
+}
+
+void TamsioEditor::saveSizeWhenDragEnds()
+{
+    if (! dragSizeUnsaved || userIsDragging())
+        return;
+
+    dragSizeUnsaved = false;
+    if (wantedWidth == processorRef.editorWidth && wantedHeight == processorRef.editorHeight)
+        return;
+
+    processorRef.editorWidth = wantedWidth;
+    processorRef.editorHeight = wantedHeight;
+    processorRef.saveUiSettings();
+    processorRef.notifyHostStateChanged();
+}
+
+void TamsioEditor::mouseMove (const juce::MouseEvent& event)
+{
+    setMouseCursor (logoArea.contains (event.getPosition()) ? juce::MouseCursor::PointingHandCursor
+                                                            : juce::MouseCursor::NormalCursor);
+}
+
+void TamsioEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (! logoArea.contains (event.getPosition()) || aboutOverlay == nullptr)
+        return;
+
+    closeAllOverlays();
+    aboutOverlay->setBounds (0, 0, getWidth(), getHeight());
+    aboutOverlay->resized();
+    aboutOverlay->setVisible (true);
+    aboutOverlay->toFront (true);
+    tooltipOverlay.toFront (false);
+}
