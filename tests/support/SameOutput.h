@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support
+{
+    // What "the same output" means for a faster form of a module: every sample
+    // within 1e-5 (-100 dBFS) of the reference form, every published reading
+    // within 0.01 dB, at each of these rates and block sizes.
+    inline constexpr float sameOutputTolerance = 1.0e-5f;
+    inline constexpr double sameReadingToleranceDb = 0.01;
+    inline constexpr double sameOutputRates[] = { 44100.0, 48000.0, 96000.0 };
+    inline constexpr int sameOutputBlockSizes[] = { 1, 64, 512, 4096 };
+
+    using Channels = std::vector<std::vector<float>>;
+
+    struct Material
+    {
+        std::string name;
+        Channels channels; // stereo
+    };
+
+    // The benchmarks' speech-like material (quarter-second phrases of noise
+    // over room noise, loud enough for the limiter) and the packaged speech
+    // recordings as stereo pairs, one of them hot enough to reach the ceiling.
+    // The recordings are taken sample for sample at every rate.
+    std::vector<Material> sameOutputMaterial (double sampleRate);
+
+    // Largest sample difference over all channels; equal lengths assumed.
+    float largestDifference (const Channels& a, const Channels& b);
+
+    // Power in dB for comparing readings, -100 at or below 1e-10.
+    double powerDb (double power);
+}
