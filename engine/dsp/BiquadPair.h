@@ -8,6 +8,8 @@
 // the same arithmetic as BiquadStage::processSample on each channel.
 struct BiquadPair
 {
+    BiquadPair() noexcept = default;
+
     BiquadPair (double b0In, double b1In, double b2In, double a1In, double a2In, DoublePair z1In, DoublePair z2In) noexcept
         : b0 (DoublePair::broadcast (b0In)), b1 (DoublePair::broadcast (b1In)), b2 (DoublePair::broadcast (b2In)),
           a1 (DoublePair::broadcast (a1In)), a2 (DoublePair::broadcast (a2In)), z1 (z1In), z2 (z2In)

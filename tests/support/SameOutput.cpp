@@ -50,6 +50,21 @@ namespace testing_support
         };
     }
 
+    Channels runInBlocks (Channels signal, int blockSize, const BlockProcess& process)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        const int length = static_cast<int> (signal[0].size());
+        std::vector<float*> pointers (signal.size());
+        for (int start = 0; start < length; start += blockSize)
+        {
+            for (size_t c = 0; c < signal.size(); ++c)
+                pointers[c] = signal[c].data() + start;
+            juce::AudioBuffer<float> block (pointers.data(), static_cast<int> (signal.size()), std::min (blockSize, length - start));
+            process (block, start);
+        }
+        return signal;
+    }
+
     float largestDifference (const Channels& a, const Channels& b)
     {
         float largest = 0.0f;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ namespace testing_support
     // recordings as stereo pairs, one of them hot enough to reach the ceiling.
     // The recordings are taken sample for sample at every rate.
     std::vector<Material> sameOutputMaterial (double sampleRate);
+
+    // Runs the signal through process in place, in blocks of blockSize, with
+    // denormals flushed as in the processor's block; process also gets the
+    // index of the block's first sample.
+    using BlockProcess = std::function<void (juce::AudioBuffer<float>& block, int firstSample)>;
+    Channels runInBlocks (Channels signal, int blockSize, const BlockProcess& process);
 
     // Largest sample difference over all channels; equal lengths assumed.
     float largestDifference (const Channels& a, const Channels& b);
