@@ -79,10 +79,14 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
         processAnyLayout (buffer, numChannels);
 }
 
-// The stereo case of processFrame, with the two channels' K-weighting side by
-// side and the running sums kept in registers over each 50 ms block.
+// The stereo case of processFrame, in runs within one 50 ms block: the mono
+// values of a run first, then the powers with the two channels' K-weighting
+// side by side and the running sums kept in registers.
 void LoudnessMeter::processStereo (const float* left, const float* right, int numSamples) noexcept
 {
+    constexpr int longestRun = 256;
+    std::array<float, longestRun> monoValues;
+
     auto& l = kStates[0];
     auto& r = kStates[1];
     BiquadPair shelf (shelfB0, shelfB1, shelfB2, shelfA1, shelfA2,
@@ -91,17 +95,20 @@ void LoudnessMeter::processStereo (const float* left, const float* right, int nu
                          DoublePair::of (l.highPassZ1, r.highPassZ1), DoublePair::of (l.highPassZ2, r.highPassZ2));
     double shortSum = shortPower, kSum = kPower;
 
-    for (int i = 0; i < numSamples;)
+    for (int start = 0; start < numSamples;)
     {
-        const int runLength = std::min (numSamples - i, blockLength - blockCount);
+        const int runLength = std::min ({ numSamples - start, blockLength - blockCount, longestRun });
+        const float* runLeft = left + start;
+        const float* runRight = right + start;
+        CorrelatedMono::stereoValues (runLeft, runRight, monoValues.data(), runLength);
+
         double squares = blockSum;
-        for (const int end = i + runLength; i < end; ++i)
+        for (int i = 0; i < runLength; ++i)
         {
-            const double frame[2] = { left[i], right[i] };
-            const double mono = static_cast<float> (CorrelatedMono::value (frame, 2));
+            const double mono = monoValues[static_cast<size_t> (i)];
             shortSum += (mono * mono - shortSum) * shortCoef;
 
-            const DoublePair y = highPass.process (shelf.process (DoublePair::of (frame[0], frame[1])));
+            const DoublePair y = highPass.process (shelf.process (DoublePair::fromFloats (runLeft[i], runRight[i])));
             const DoublePair weightedSquares = y * y;
             kSum += (weightedSquares.first() + weightedSquares.second() - kSum) * kCoef;
 
@@ -109,6 +116,7 @@ void LoudnessMeter::processStereo (const float* left, const float* right, int nu
         }
         blockSum = squares;
         blockCount += runLength;
+        start += runLength;
         if (blockCount == blockLength)
             closeBlock();
     }
