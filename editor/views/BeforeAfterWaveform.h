@@ -11,9 +11,12 @@ public:
     explicit BeforeAfterWaveform (TamsioProcessor& processor);
     ~BeforeAfterWaveform() override;
 
+    void setActive (bool processedShown) { active = processedShown; }
+
     void paint (juce::Graphics& g) override;
 
     void pullFromProcessor();
 private:
+    bool active = true;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeforeAfterWaveform)
 };

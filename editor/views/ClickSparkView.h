@@ -9,8 +9,11 @@ public:
     ClickSparkView();
     ~ClickSparkView() override;
 
+    void pushEvent (bool clicked, bool isLit) { juce::ignoreUnused (clicked); active = isLit; }
+
     void paint (juce::Graphics& g) override;
 
 private:
+    bool active = true;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickSparkView)
 };

@@ -9,8 +9,13 @@ public:
     explicit DeEssXYPad (juce::AudioProcessorValueTreeState& state);
     ~DeEssXYPad() override;
 
+    void setActive (bool isInteractive) { active = isInteractive; }
+    void setGrDb (float gainReductionDb) { grDb = gainReductionDb; } // positive dB
+
     void paint (juce::Graphics& g) override;
 
 private:
+    bool active = true;
+    float grDb = 0.0f;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeEssXYPad)
 };

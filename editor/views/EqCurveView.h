@@ -11,8 +11,12 @@ public:
     explicit EqCurveView (TamsioProcessor& processor);
     ~EqCurveView() override;
 
+    void syncFromParameters() {}
+    void setActive (bool isLit) { active = isLit; }
+
     void paint (juce::Graphics& g) override;
 
 private:
+    bool active = true;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqCurveView)
 };

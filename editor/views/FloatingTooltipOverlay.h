@@ -9,6 +9,8 @@ public:
     FloatingTooltipOverlay();
     ~FloatingTooltipOverlay() override;
 
+    void updateForMouse (juce::Component* owner, juce::Point<int> position) { juce::ignoreUnused (owner, position); }
+
     void paint (juce::Graphics& g) override;
 
 private:

@@ -9,6 +9,10 @@ public:
     explicit GrBarMeter (float fullScaleDb);
     ~GrBarMeter() override;
 
+    void setValue (float gainReductionDb) { value = gainReductionDb; } // positive dB
+    void setActive (bool isLit) { active = isLit; }
+    float getMaxDb() const noexcept { return maxDb; }
+
     void paint (juce::Graphics& g) override;
 
     float maxDb;

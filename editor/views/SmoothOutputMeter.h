@@ -9,8 +9,17 @@ public:
     SmoothOutputMeter();
     ~SmoothOutputMeter() override;
 
+    void setDisplayDb (float levelDb) { displayDb = levelDb; }
+    void setHeldPeakDb (float peakDb) { heldPeakDb = peakDb; }
+    void setCeilingDb (float limitDb) { ceilingDb = limitDb; }
+    void setActive (bool isLit) { active = isLit; }
+
     void paint (juce::Graphics& g) override;
 
 private:
+    float displayDb = -100.0f;
+    float heldPeakDb = -100.0f;
+    float ceilingDb = -1.0f;
+    bool active = true;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmoothOutputMeter)
 };

@@ -9,6 +9,12 @@ public:
     SpecChecklistView();
     ~SpecChecklistView() override;
 
+    void updateChecks (int levelMode, float outputLoudnessDb, float targetDb, float truePeakDb, float ceilingDb,
+                       float noiseFloorDb, bool signalPresent, bool isLit)
+    {
+        juce::ignoreUnused (levelMode, outputLoudnessDb, targetDb, truePeakDb, ceilingDb, noiseFloorDb, signalPresent, isLit);
+    }
+
     void paint (juce::Graphics& g) override;
 
 private:
