@@ -2,14 +2,38 @@
 
 #include "editor/TamsioEditor.h"
 
-// Reaches the editor's private members for tests: one accessor per member,
-// named after it. Add members as tests need them.
+// What the editor tests read and do inside a TamsioEditor that no host can
+// reach; the editor names this struct its friend. Add accessors here rather
+// than declaring another struct of the same name.
 struct EditorTestAccess
 {
+    static TamsioEditor& of (juce::AudioProcessorEditor& editor) { return dynamic_cast<TamsioEditor&> (editor); }
+
+    // Runs one refresh tick now.
+    static void tick (TamsioEditor& editor) { editor.timerCallback(); }
+
+    static bool fineTuneMode (const TamsioEditor& editor) { return editor.fineTuneMode; }
+    static juce::TextButton& fineTuneButton (TamsioEditor& editor) { return editor.fineTuneButton; }
+    static void toggleFineTuneMode (TamsioEditor& editor) { editor.toggleFineTuneMode(); }
+
+    static juce::Component* aboutOverlay (TamsioEditor& editor) { return editor.aboutOverlay.get(); }
+    static void closeAllOverlays (TamsioEditor& editor) { editor.closeAllOverlays(); }
+
+    static juce::Point<int> wantedSize (const TamsioEditor& editor) { return { editor.wantedWidth, editor.wantedHeight }; }
+    static bool restorePending (const TamsioEditor& editor) { return editor.restorePending; }
+    static int restoreAttempts (const TamsioEditor& editor) { return editor.restoreAttempts; }
+
+    // Disarms the opening size restore, so a test may set any size.
+    static void releaseSize (TamsioEditor& editor)
+    {
+        editor.restorePending = false;
+        editor.restoreDeadlineMs = 0;
+    }
+
+    // One accessor per member, named after it.
 #define TAMSIO_EDITOR_MEMBER(name) \
     static auto& name (TamsioEditor& editor) { return editor.name; }
 
-    TAMSIO_EDITOR_MEMBER (fineTuneMode)
     TAMSIO_EDITOR_MEMBER (masterButton)
     TAMSIO_EDITOR_MEMBER (monoButton)
     TAMSIO_EDITOR_MEMBER (prevPresetButton)
@@ -20,7 +44,6 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (settingsButton)
     TAMSIO_EDITOR_MEMBER (presetOverlay)
     TAMSIO_EDITOR_MEMBER (settingsOverlay)
-    TAMSIO_EDITOR_MEMBER (aboutOverlay)
     TAMSIO_EDITOR_MEMBER (updateOverlay)
     TAMSIO_EDITOR_MEMBER (waveformView)
     TAMSIO_EDITOR_MEMBER (inCaption)
@@ -102,7 +125,6 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (outputMeter)
     TAMSIO_EDITOR_MEMBER (limiterGrMeter)
     TAMSIO_EDITOR_MEMBER (specChecklist)
-    TAMSIO_EDITOR_MEMBER (fineTuneButton)
     TAMSIO_EDITOR_MEMBER (fineTuneHint)
     TAMSIO_EDITOR_MEMBER (heroArea)
     TAMSIO_EDITOR_MEMBER (cardAreas)
@@ -115,21 +137,6 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (wantedWidth)
     TAMSIO_EDITOR_MEMBER (wantedHeight)
     TAMSIO_EDITOR_MEMBER (restoreDeadlineMs)
-    TAMSIO_EDITOR_MEMBER (restoreAttempts)
-    TAMSIO_EDITOR_MEMBER (restorePending)
 
 #undef TAMSIO_EDITOR_MEMBER
-
-    static TamsioEditor& of (juce::AudioProcessorEditor& editor) { return dynamic_cast<TamsioEditor&> (editor); }
-    static void tick (TamsioEditor& editor) { editor.timerCallback(); }
-
-    // Disarms the opening size restore, so a test may set any size.
-    static void releaseSize (TamsioEditor& editor)
-    {
-        editor.restorePending = false;
-        editor.restoreDeadlineMs = 0;
-    }
-
-    static void applyViewMode (TamsioEditor& editor) { editor.applyViewMode(); }
-    static void toggleFineTuneMode (TamsioEditor& editor) { editor.toggleFineTuneMode(); }
 };
