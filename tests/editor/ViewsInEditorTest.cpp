@@ -131,14 +131,23 @@ TEST (ViewsInEditor, SnapshotsOfASignalFailingTheSpec)
 
 TEST (ViewsInEditor, HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen)
 {
+    // The tick follows the real pointer, which every test on the display
+    // shares: this window goes to the screen's lower right corner, where the
+    // other tests' windows (at the top left) do not reach, and the pointer
+    // goes back where it was.
     OpenEditor open;
     auto& editor = Access::of (open.editor());
+    Access::releaseSize (editor);
+    open.setSize (940, 538);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    editor.setTopLeftPosition (screen.getRight() - 940, screen.getBottom() - 538);
+    const auto pointerBefore = juce::Desktop::getMousePosition();
+
     auto& overlay = Access::tooltipOverlay (editor);
     auto& pill = Access::masterButton (editor);
-
     const juce::String tip = "Switches the whole chain in and out";
     pill.setTooltip (tip);
-    juce::Desktop::getInstance().setMousePosition (pill.getScreenBounds().getCentre());
+    juce::Desktop::setMousePosition (pill.getScreenBounds().getCentre());
     ticks (open, 17);
     ASSERT_EQ (overlay.getShownTip(), tip);
 
@@ -164,4 +173,6 @@ TEST (ViewsInEditor, HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen)
     open.processor().showTooltips = false;
     ticks (open, 30);
     EXPECT_TRUE (overlay.getShownTip().isEmpty()) << "hover tips switched off";
+
+    juce::Desktop::setMousePosition (pointerBefore);
 }
