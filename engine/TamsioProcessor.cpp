@@ -1,4 +1,5 @@
 #include "engine/TamsioProcessor.h"
+#include "editor/TamsioEditor.h"
 
 namespace
 {
@@ -92,7 +93,7 @@ bool TamsioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* TamsioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TamsioEditor (*this);
 }
 
 bool TamsioProcessor::hasEditor() const { return true; }

@@ -260,7 +260,9 @@ private:
 
     // Applies a state blob; false, with nothing changed, when it holds none.
     bool applyState (const void* data, int sizeInBytes);
-    static juce::File presetFileFor (const juce::String& name);
+    // The files of a preset: every one in the folder whose name matches in
+    // any case, in name order; empty when the name is not a safe one.
+    static juce::Array<juce::File> presetFilesFor (const juce::String& name);
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;

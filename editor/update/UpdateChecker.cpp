@@ -4,6 +4,7 @@
 #include "editor/update/ManifestFetcher.h"
 #include "editor/update/UpdateManifest.h"
 #include "editor/update/VersionNumber.h"
+#include "engine/UserFolders.h"
 #include "engine/WholeFileWriter.h"
 
 #include <juce_events/juce_events.h>
@@ -103,12 +104,7 @@ void UpdateChecker::stop()
 
 juce::File UpdateChecker::getLastCheckFile()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile ("Orlenby")
-                            .getChildFile ("Tamsio");
-    if (! folder.exists())
-        folder.createDirectory();
-    return folder.getChildFile ("last_update_check.txt");
+    return UserFolders::existing (UserFolders::updateCheck()).getChildFile ("last_update_check.txt");
 }
 
 void UpdateChecker::runCheck (Request request)

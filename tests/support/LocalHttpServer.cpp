@@ -26,7 +26,9 @@ namespace testing_support
     {
         // A client that stops reading a long body closes its end; writing on
         // must fail, not end the test process.
+       #ifdef SIGPIPE
         std::signal (SIGPIPE, SIG_IGN);
+       #endif
 
         if (listener.createListener (0, "127.0.0.1"))
             port = listener.getBoundPort();

@@ -1,12 +1,13 @@
 #include "editor/update/MakerSites.h"
 #include "editor/update/UpdateChecker.h"
 #include "engine/TamsioProcessor.h"
+#include "engine/UserFolders.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TemporaryAppData.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,8 +75,8 @@ namespace
         void SetUp() override
         {
             // The local server is reached directly, whatever proxy the machine names.
-            setenv ("no_proxy", "*", 1);
-            setenv ("NO_PROXY", "*", 1);
+            testing_support::setEnvironmentVariable ("no_proxy", "*");
+            testing_support::setEnvironmentVariable ("NO_PROXY", "*");
             checker.useLocalServerForTesting (server.origin());
             recordFile().replaceWithText (staleRecord);
         }
@@ -206,8 +207,9 @@ TEST_F (UpdateCheck, TheRecordHoldsTheTimeOfTheLastSuccessfulCheck)
     EXPECT_GE (text.getLargeIntValue(), before);
     EXPECT_LE (text.getLargeIntValue(), after);
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Orlenby").getChildFile ("Tamsio");
+    const auto folder = UserFolders::applicationData().getChildFile ("Orlenby").getChildFile ("Tamsio");
     EXPECT_EQ (recordFile(), folder.getChildFile ("last_update_check.txt"));
+    EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))) << "a throw-away folder";
 }
 
 TEST_F (UpdateCheck, TheBadgeFollowsTheLastFinishedCheck)

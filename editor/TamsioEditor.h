@@ -1,0 +1,219 @@
+#pragma once
+
+#include "editor/controls/HeaderPillButton.h"
+#include "editor/controls/IconButton.h"
+#include "editor/controls/ModuleTitleButton.h"
+#include "editor/controls/PresetTriggerButton.h"
+#include "editor/controls/TamsioLookAndFeel.h"
+#include "editor/panels/AboutPopoverOverlay.h"
+#include "editor/panels/PresetPopoverOverlay.h"
+#include "editor/panels/SettingsPopoverOverlay.h"
+#include "editor/panels/UpdateModalOverlay.h"
+#include "editor/views/BeforeAfterWaveform.h"
+#include "editor/views/ClickSparkView.h"
+#include "editor/views/DeEssXYPad.h"
+#include "editor/views/EqCurveView.h"
+#include "editor/views/FloatingTooltipOverlay.h"
+#include "editor/views/GrBarMeter.h"
+#include "editor/views/LufsTargetMeter.h"
+#include "editor/views/NoiseProfileView.h"
+#include "editor/views/SmoothOutputMeter.h"
+#include "editor/views/SpecChecklistView.h"
+#include "engine/TamsioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The plug-in's window. It owns every control, view and panel it shows, binds
+// the controls to the processor's parameters and follows the processor on a
+// 33 ms tick; it never runs on the audio thread.
+//
+// Members are destroyed in the reverse of their order here: every attachment
+// goes before the control it binds, and the look-and-feel outlives them all.
+class TamsioEditor : public juce::AudioProcessorEditor,
+                     private juce::Timer
+{
+public:
+    explicit TamsioEditor (TamsioProcessor& processorToEdit);
+    ~TamsioEditor() override;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    void timerCallback() override;
+
+    // Window frame: opening size, size restore on the first ticks, size saving
+    // after a user's drag, logo clicks.
+    void openAtStoredSize();
+    bool restoreSizeStep();
+    void saveSizeAfterUserDrag();
+    bool restoreWindowOpen() const noexcept;
+
+    // Controls and view modes.
+    void buildHeader();
+    void buildHeroLabels();
+    void buildModules();
+    void setRemainingTooltips();
+    void applyViewMode();
+    void setupBarSlider (juce::Slider& slider, const juce::String& caption, const juce::String& parameterId);
+    void setupCeilingSlider (juce::Slider& slider);
+    void setupReadoutLabel (juce::Label& label, std::uint32_t colour);
+    void setupCaptionLabel (juce::Label& label, const juce::String& text);
+
+    // Header actions and panel callbacks.
+    void createPanels();
+    void closeAllOverlays();
+    void stepPreset (int direction);
+    void showSaveUserPresetDialog();
+
+    // Module card actions.
+    void captureClicked();
+    void saveNoiseProfileClicked();
+    void loadNoiseProfileClicked();
+    void resetCurveClicked();
+    void levelModeClicked (int mode);
+    void deEssVoiceClicked (float frequencyHz);
+    void limiterSpeedClicked (int speed);
+    void toggleFineTuneMode();
+
+    // Update check.
+    void startAutomaticUpdateCheck();
+    void checkForUpdatesRequested();
+
+    TamsioProcessor& processorRef;
+    TamsioLookAndFeel editorLookAndFeel;
+    bool fineTuneMode = false;
+
+    HeaderPillButton masterButton { "ACTIVE", "BYPASSED", 0 };
+    HeaderPillButton monoButton { "MONO CHECK", "MONO CHECK", 1 };
+    std::unique_ptr<ButtonAttachment> masterAttachment, monoAttachment;
+    IconButton prevPresetButton { 0 };
+    IconButton nextPresetButton { 1 };
+    PresetTriggerButton presetTrigger;
+    IconButton undoButton { 2 };
+    IconButton redoButton { 3 };
+    IconButton settingsButton { 4 };
+
+    std::unique_ptr<juce::FileChooser> noiseFileChooser;
+
+    std::unique_ptr<PresetPopoverOverlay> presetOverlay;
+    std::unique_ptr<SettingsPopoverOverlay> settingsOverlay;
+    std::unique_ptr<AboutPopoverOverlay> aboutOverlay;
+    std::unique_ptr<UpdateModalOverlay> updateOverlay;
+
+    juce::Rectangle<int> logoArea { 12, 8, 200, 40 };
+
+    BeforeAfterWaveform waveformView { processorRef };
+
+    juce::Label inCaption, inValue, outCaption, outValue, truePeakCaption, truePeakValue,
+                floorCaption, floorValue, statusPill;
+
+    // DE-CLICK
+    ModuleTitleButton declickTitle { "DE-CLICK" };
+    ClickSparkView clickSparkView;
+    juce::Slider declickSensSlider, declickReduceSlider, declickHfSlider;
+    juce::Label clicksLabel;
+    juce::TextButton declickListenButton;
+    std::unique_ptr<ButtonAttachment> declickOnAttachment, declickListenAttachment;
+    std::unique_ptr<SliderAttachment> declickSensAttachment, declickReduceAttachment, declickHfAttachment;
+
+    // DENOISE
+    ModuleTitleButton denoiseTitle { "DENOISE" };
+    juce::TextButton captureButton;
+    juce::Label denoiseStatusLabel;
+    NoiseProfileView noiseProfileView;
+    juce::TextButton saveNoiseButton, loadNoiseButton;
+    juce::Slider denoiseDepthSlider;
+    juce::Label denoiseReductionLabel;
+    std::unique_ptr<ButtonAttachment> denoiseOnAttachment;
+    std::unique_ptr<SliderAttachment> denoiseDepthAttachment;
+
+    // TONE EQ
+    ModuleTitleButton eqTitle { "TONE EQ" };
+    EqCurveView eqCurveView { processorRef };
+    juce::TextButton eqCleanButton, eqDeMudButton, eqPresenceButton, eqAirButton;
+    std::unique_ptr<ButtonAttachment> eqOnAttachment, eqCleanAttachment, eqDeMudAttachment,
+                                      eqPresenceAttachment, eqAirAttachment;
+    juce::Slider eqHpfSlider, eqDeMudSlider, eqPresenceSlider, eqAirSlider;
+    juce::TextButton resetCurveButton;
+    std::unique_ptr<SliderAttachment> eqHpfAttachment, eqDeMudDbAttachment, eqPresenceDbAttachment,
+                                      eqAirDbAttachment;
+
+    // LEVEL
+    ModuleTitleButton levelTitle { "LEVEL" };
+    juce::TextButton acxButton, podcastButton, commercialButton, promoButton;
+    LufsTargetMeter lufsMeter;
+    juce::Label levelReadout;
+    GrBarMeter levelGrMeter { 16.0f };
+    juce::Label levelGrLabel, levelModeLabel;
+    juce::Slider targetSlider, densitySlider, attackSlider, releaseSlider;
+    std::unique_ptr<ButtonAttachment> autoAttachment;
+    std::unique_ptr<SliderAttachment> targetAttachment, densityAttachment, attackAttachment, releaseAttachment;
+
+    // DE-ESS
+    ModuleTitleButton deessTitle { "DE-ESS" };
+    juce::TextButton maleButton, femaleButton, deessListenButton;
+    std::unique_ptr<DeEssXYPad> deEssPad;
+    juce::Slider deessAmountSlider, deessFreqSlider, deessWidthSlider;
+    juce::Label deessLabel;
+    juce::RangedAudioParameter* deessFreqParam = nullptr;
+    juce::RangedAudioParameter* deessAmountParam = nullptr;
+    std::unique_ptr<ButtonAttachment> deessOnAttachment, deessListenAttachment;
+    std::unique_ptr<SliderAttachment> deessAmountAttachment, deessFreqAttachment, deessWidthAttachment;
+
+    // PAUSE CLEANUP
+    ModuleTitleButton gateTitle { "PAUSE CLEANUP" };
+    juce::Slider gateThresholdSlider, gateRangeSlider, gateReleaseSlider;
+    juce::Label gateLabel;
+    std::unique_ptr<ButtonAttachment> gateOnAttachment;
+    std::unique_ptr<SliderAttachment> gateThresholdAttachment, gateRangeAttachment, gateReleaseAttachment;
+
+    // OUTPUT
+    ModuleTitleButton outputTitle { "OUTPUT" };
+    juce::Slider ceilingSlider, trimSlider;
+    juce::Label ceilingCaption, peakCaption, ceilingReadout, peakReadout, releaseSpeedCaption,
+                limiterGrCaption, limiterGrReadout;
+    juce::TextButton autoSpeedButton, fastSpeedButton, smoothSpeedButton;
+    SmoothOutputMeter outputMeter;
+    GrBarMeter limiterGrMeter { 12.0f };
+    SpecChecklistView specChecklist;
+    std::unique_ptr<ButtonAttachment> outputOnAttachment;
+    std::unique_ptr<SliderAttachment> ceilingAttachment, trimAttachment;
+
+    // FINE-TUNE card
+    juce::TextButton fineTuneButton { "FINE-TUNE MODE" };
+    juce::Label fineTuneHint;
+
+    juce::Rectangle<int> heroArea;
+    std::array<juce::Rectangle<int>, 8> cardAreas;
+    juce::Rectangle<int> presetBlockArea;
+
+    FloatingTooltipOverlay tooltipOverlay;
+
+    // Display state of the refresh tick.
+    float outputPeakDisplayDb = -100.0f;
+    float heldPeakDb = -100.0f;
+    float limiterGrDisplayDb = 0.0f;
+    int peakHoldTicks = 0;
+
+    // Window-size restore.
+    int wantedWidth = 1140;
+    int wantedHeight = 652;
+    std::uint32_t restoreDeadlineMs = 0;
+    int restoreAttempts = 0;
+    bool restorePending = false;
+
+    friend struct EditorTestAccess;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TamsioEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamsioEditor)
+};

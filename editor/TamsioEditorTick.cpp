@@ -1,0 +1,9 @@
+#include "editor/TamsioEditor.h"
+
+void TamsioEditor::timerCallback()
+{
+    if (restoreSizeStep())
+        return;
+
+    repaint();
+}

@@ -1,0 +1,5 @@
+#include "editor/TamsioEditor.h"
+
+void TamsioEditor::startAutomaticUpdateCheck() {}
+
+void TamsioEditor::checkForUpdatesRequested() {}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A module card's on/off title with its power lamp.
+class ModuleTitleButton : public juce::Button
+{
+public:
+    explicit ModuleTitleButton (const juce::String& moduleTitle);
+    ~ModuleTitleButton() override;
+
+    juce::String title;
+
+protected:
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleTitleButton)
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The colour a preset name is shown in: its factory group's, lavender for
+// every other name (user presets).
+juce::Colour presetAccentColour (const juce::String& name);

@@ -1,0 +1,10 @@
+#include "editor/views/EqCurveView.h"
+
+EqCurveView::EqCurveView (TamsioProcessor& processor)
+{
+    juce::ignoreUnused (processor);
+}
+
+EqCurveView::~EqCurveView() = default;
+
+void EqCurveView::paint (juce::Graphics&) {}
