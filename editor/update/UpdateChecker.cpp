@@ -46,7 +46,13 @@ struct UpdateChecker::Outcome
 
 UpdateChecker::UpdateChecker()
     : shared (std::make_shared<SharedState>()),
+     #if TAMSIO_UPDATE_TEST_ACCESS
+      // A test build asks no server outside this machine, whichever test opens
+      // an editor: until a test names its local server, every check fails.
+      manifestUrl(),
+     #else
       manifestUrl (MakerSites::manifestUrl()),
+     #endif
       fetchRules (UpdateUrlRules::makersHosts()),
       checking (shared->checking),
       updateAvailable (shared->updateAvailable)

@@ -38,9 +38,10 @@ public:
     static juce::File getLastCheckFile();
 
    #if TAMSIO_UPDATE_TEST_ACCESS
-    // Test builds only: fetch the manifest from a plain-http server on this
-    // machine, at origin (such as "http://127.0.0.1:40123") under the real
-    // path; 127.0.0.1 counts as one of the maker's hosts for redirects.
+    // Test builds only, where a check fails at once until this names a server:
+    // fetch the manifest from a plain-http server on this machine, at origin
+    // (such as "http://127.0.0.1:40123") under the real path; 127.0.0.1
+    // counts as one of the maker's hosts for redirects.
     void useLocalServerForTesting (const juce::String& origin);
     // Test builds only: the next worker fails to start as when the system
     // has no thread to give.

@@ -308,3 +308,12 @@ TEST_F (UpdateCheck, TheProcessorDestroyedDuringASlowResponseEndsTheCheck)
     EXPECT_EQ (answer->calls, 0);
     EXPECT_FALSE (recordWasRewritten());
 }
+
+TEST_F (UpdateCheck, ATestBuildAsksNoServerUntilATestNamesOne)
+{
+    UpdateChecker unconfigured;
+    const auto answer = check (unconfigured);
+
+    EXPECT_FALSE (answer->ok);
+    EXPECT_FALSE (recordWasRewritten());
+}
