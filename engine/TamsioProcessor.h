@@ -108,7 +108,7 @@ public:
     int editorHeight = 652;
     bool showTooltips = true;
     UpdateChecker updateChecker;
-    double publishedSampleRate = 48000.0;
+    std::atomic<double> publishedSampleRate { 48000.0 }; // written by prepareToPlay, which some hosts call off the message thread
 
     MeterReadings meterReadings;
 
