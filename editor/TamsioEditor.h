@@ -162,7 +162,8 @@ private:
     void limiterSpeedClicked (int speed);
     void toggleFineTuneMode();
 
-    // Update check.
+    // Update check. The constructor calls startAutomaticUpdateCheck only when
+    // "last_update_check.txt" records no check within the last day.
     void startAutomaticUpdateCheck();
     void checkForUpdatesRequested();
 
