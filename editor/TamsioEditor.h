@@ -166,6 +166,9 @@ private:
     // "last_update_check.txt" records no check within the last day.
     void startAutomaticUpdateCheck();
     void checkForUpdatesRequested();
+    void automaticCheckFinished (bool updateAvailable);
+    void requestedCheckFinished (bool ok, bool updateAvailable, const juce::String& latestVersion,
+                                 const juce::String& downloadUrl);
 
     TamsioProcessor& processorRef;
     TamsioLookAndFeel editorLookAndFeel;
