@@ -90,6 +90,9 @@ private:
     void buildOutputCard();
     void buildFineTuneCard();
     void setupToggleButton (juce::TextButton& button, const juce::String& text);
+    // A bar slider bound to its parameter.
+    void addBarSlider (juce::Slider& slider, const juce::String& caption, const char* parameterId,
+                       std::unique_ptr<SliderAttachment>& attachment);
     void enableReturnToDefault (juce::Slider& slider, const juce::String& parameterId);
     std::unique_ptr<ButtonAttachment> attachButton (juce::Button& button, const char* parameterId);
     std::unique_ptr<SliderAttachment> attachSlider (juce::Slider& slider, const char* parameterId);
@@ -101,6 +104,8 @@ private:
 
     // Layout: places the children where EditorLayout puts them at this size.
     void placeHeaderAndHero (const EditorLayout& layout);
+    template <typename View>
+    void placeControlsOfBothViews (const View& view);
     void placeSimpleView (const EditorLayout::SimpleView& view);
     void placeFineView (const EditorLayout::FineView& view);
     void placeOpenPanels();
@@ -157,9 +162,13 @@ private:
     void limiterSpeedClicked (int speed);
     void toggleFineTuneMode();
 
-    // Update check.
+    // Update check. The constructor calls startAutomaticUpdateCheck only when
+    // "last_update_check.txt" records no check within the last day.
     void startAutomaticUpdateCheck();
     void checkForUpdatesRequested();
+    void automaticCheckFinished (bool updateAvailable);
+    void requestedCheckFinished (bool ok, bool updateAvailable, const juce::String& latestVersion,
+                                 const juce::String& downloadUrl);
 
     TamsioProcessor& processorRef;
     TamsioLookAndFeel editorLookAndFeel;

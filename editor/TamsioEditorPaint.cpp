@@ -6,6 +6,7 @@
 namespace
 {
     constexpr int headerBand = 56;
+    constexpr int cardRadius = 10;
 
     const juce::Colour windowTop { 0xff090c14 };
     const juce::Colour windowBottom { 0xff0c101b };
@@ -44,6 +45,43 @@ namespace
     juce::ColourGradient verticalGradient (juce::Colour top, juce::Colour bottom, float x, float y, float height)
     {
         return juce::ColourGradient (top, x, y, bottom, x, y + height, false);
+    }
+
+    // A vertical gradient over a whole rectangle, drawn as one solid row per
+    // pixel row: the same colours as the renderer's gradient fill, at a
+    // fraction of its cost over a window-sized area.
+    void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom)
+    {
+        const auto rows = area.getIntersection (g.getClipBounds());
+        const auto height = static_cast<float> (area.getHeight());
+        for (int y = rows.getY(); y < rows.getBottom(); ++y)
+        {
+            const float proportion = (static_cast<float> (y - area.getY()) + 0.5f) / height;
+            g.setColour (top.interpolatedWith (bottom, proportion));
+            g.fillRect (rows.getX(), y, rows.getWidth(), 1);
+        }
+    }
+
+    // The same pixels as one rounded fill: only the bands with the rounded
+    // corners go through the path renderer, the straight middle is a plain
+    // rectangle.
+    void fillRoundedCard (juce::Graphics& g, juce::Rectangle<int> card, float radius)
+    {
+        const int band = std::min (cardRadius, card.getHeight() / 2);
+        auto middle = card;
+        for (const auto& edge : { middle.removeFromTop (band), middle.removeFromBottom (band) })
+        {
+            const juce::Graphics::ScopedSaveState keepClip (g);
+            g.reduceClipRegion (edge);
+            g.fillRoundedRectangle (card.toFloat(), radius);
+        }
+        g.fillRect (middle);
+    }
+
+    void excludeCardInterior (juce::Graphics& g, juce::Rectangle<int> card)
+    {
+        g.excludeClipRegion (card.reduced (cardRadius, 0));
+        g.excludeClipRegion (card.reduced (0, cardRadius));
     }
 
     void paintProductMark (juce::Graphics& g)
@@ -102,10 +140,10 @@ juce::Path TamsioEditor::createLogoPath (juce::Rectangle<float> area)
 
 void TamsioEditor::drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area, bool lit)
 {
-    constexpr float radius = 10.0f;
+    constexpr auto radius = static_cast<float> (cardRadius);
     const auto box = area.toFloat();
     g.setColour (lit ? litCard : unlitCard);
-    g.fillRoundedRectangle (box, radius);
+    fillRoundedCard (g, area, radius);
 
     if (lit && area.getWidth() > 20)
     {
@@ -147,18 +185,21 @@ void TamsioEditor::paint (juce::Graphics& g)
 
 void TamsioEditor::paintHeader (juce::Graphics& g)
 {
-    const auto width = static_cast<float> (getWidth());
-    const auto height = static_cast<float> (getHeight());
-    const auto band = static_cast<float> (std::min (getHeight(), headerBand));
-
-    g.setGradientFill (verticalGradient (windowTop, windowBottom, 0.0f, 0.0f, height));
-    g.fillRect (0.0f, 0.0f, width, height);
-    g.setGradientFill (verticalGradient (headerTop, windowTop, 0.0f, 0.0f, band));
-    g.fillRect (0.0f, 0.0f, width, band);
+    const int band = std::min (getHeight(), headerBand);
+    {
+        // The opaque cards cover all of their area but the rounded corners,
+        // so the background is drawn only where it shows.
+        const juce::Graphics::ScopedSaveState keepClip (g);
+        for (const auto& card : cardAreas)
+            excludeCardInterior (g, card);
+        excludeCardInterior (g, heroArea);
+        fillVerticalGradient (g, getLocalBounds(), windowTop, windowBottom);
+    }
+    fillVerticalGradient (g, { 0, 0, getWidth(), band }, headerTop, windowTop);
     if (getWidth() > 0)
     {
         g.setColour (restingLine);
-        g.fillRect (0.0f, band - 1.0f, width, 1.0f);
+        g.fillRect (0, band - 1, getWidth(), 1);
     }
 
     paintProductMark (g);

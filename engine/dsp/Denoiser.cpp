@@ -1,4 +1,5 @@
 #include "engine/dsp/Denoiser.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,10 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         float* samples = buffer.getWritePointer (c);
         const bool measuresLearn = isLearningNow && c == 0;
 
+        // In single precision the crossfade comes to rest one step short of
+        // its target (or at it); from then on every step leaves it there.
+        const bool mixSettled = channel.mix + (mixTarget - channel.mix) * mixRate == channel.mix;
+
         for (int i = 0; i < numSamples; ++i)
         {
             if (measuresLearn)
@@ -220,7 +225,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
                 ++learnSamples;
                 learnPeak = std::max (learnPeak, std::abs (samples[i]));
             }
-            samples[i] = processSample (channel, samples[i], active, isLearningNow, mixTarget);
+            samples[i] = processSample (channel, samples[i], active, isLearningNow, mixTarget, mixSettled);
         }
     }
 
@@ -230,7 +235,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         reductionDb = static_cast<float> (blockReductionSum / blockHops);
 }
 
-float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget) noexcept
+float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget, bool mixSettled) noexcept
 {
     const auto at = static_cast<size_t> (channel.pos);
     const float dry = channel.inRing[at];
@@ -246,7 +251,8 @@ float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bo
             runHop (channel, learningNow);
     }
 
-    channel.mix += (mixTarget - channel.mix) * mixRate;
+    if (! mixSettled)
+        channel.mix += (mixTarget - channel.mix) * mixRate;
     return dry + (wet - dry) * channel.mix;
 }
 
@@ -298,6 +304,7 @@ void Denoiser::runHop (DenoiseChannel& channel, bool learningNow) noexcept
 }
 
 // The ring from its oldest sample (the next to be written) to its newest.
+TAMSIO_VECTOR_CLONES
 void Denoiser::readFrame (const DenoiseChannel& channel) noexcept
 {
     const int oldestPart = fftSize - channel.pos;
@@ -308,6 +315,7 @@ void Denoiser::readFrame (const DenoiseChannel& channel) noexcept
         frame[static_cast<size_t> (k)] = ring[k - oldestPart] * analysisWindow[static_cast<size_t> (k)];
 }
 
+TAMSIO_VECTOR_CLONES
 void Denoiser::storeLearnedSpectrum() noexcept
 {
     float* slot = learnFrames.data() + static_cast<size_t> (learnWriteIndex) * numBins;
@@ -327,6 +335,7 @@ void Denoiser::storeLearnedSpectrum() noexcept
 // The gain of every one of the 2048 bins is kept: a gain smoothed across the
 // ends of the spectrum differs from its mirror image, so the bins above half
 // the rate have their own history. Returns the hop's reduction in dB.
+TAMSIO_VECTOR_CLONES
 double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 {
     for (int k = 0; k < numBins; ++k)
@@ -375,6 +384,7 @@ double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 
 // Weights 1, 2, 3, 2, 1 across neighbouring bins, cut at the ends of the
 // spectrum without wrapping round.
+TAMSIO_VECTOR_CLONES
 void Denoiser::smoothGains (DenoiseChannel& channel) const noexcept
 {
     const double* g = gains.data();
@@ -390,6 +400,7 @@ void Denoiser::smoothGains (DenoiseChannel& channel) const noexcept
     smoothed[last] = (g[last - 2] + 2.0 * g[last - 1] + 3.0 * g[last]) / 6.0;
 }
 
+TAMSIO_VECTOR_CLONES
 void Denoiser::overlapAdd (DenoiseChannel& channel) const noexcept
 {
     const int firstPart = fftSize - channel.pos;

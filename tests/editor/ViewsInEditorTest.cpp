@@ -1,10 +1,10 @@
 #include "editor/TamsioEditor.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
+#include "tests/editor/support/ViewReadings.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace
 {
@@ -59,26 +59,17 @@ namespace
         processor.profileNoiseDb = -68.0f;
 
         const juce::SpinLock::ScopedLockType lock (processor.profileDisplayLock);
-        for (size_t i = 0; i < processor.profileDisplay.size(); ++i)
-            processor.profileDisplay[i] = readings.profile
-                                              ? -58.0f - 0.45f * static_cast<float> (i) + 4.0f * std::sin (static_cast<float> (i) * 0.7f)
-                                              : -100.0f;
+        if (readings.profile)
+            processor.profileDisplay = testing_support::roomToneBands();
+        else
+            processor.profileDisplay.fill (-100.0f);
     }
 
-    // 2.2 s of speech-like syllables into the waveform ring, then ticks until
-    // the view has drained them (64 a tick).
+    // 2.2 s of speech into the waveform ring, then ticks until the view has
+    // drained it (64 records a tick).
     void playWaveformHistory (OpenEditor& open)
     {
-        auto& processor = open.processor();
-        for (int i = 0; i < 220; ++i)
-        {
-            const double syllable = std::abs (std::sin (i * 0.21)) * (0.55 + 0.45 * std::sin (i * 0.043));
-            const int write = processor.waveformWriteIndex.load();
-            auto& record = processor.waveformFifo[static_cast<size_t> (write)];
-            record.inputPeak = static_cast<float> (0.004 + 0.5 * syllable);
-            record.outputPeak = static_cast<float> (syllable > 0.1 ? 0.45 * std::pow (syllable, 0.5) : 0.3 * syllable);
-            processor.waveformWriteIndex.store ((write + 1) % TamsioProcessor::waveformFifoSize);
-        }
+        testing_support::pushSpeechLikeRecords (open.processor());
         ticks (open, 4);
     }
 
@@ -131,14 +122,23 @@ TEST (ViewsInEditor, SnapshotsOfASignalFailingTheSpec)
 
 TEST (ViewsInEditor, HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen)
 {
+    // The tick follows the real pointer, which every test on the display
+    // shares: this window goes to the screen's lower right corner, where the
+    // other tests' windows (at the top left) do not reach, and the pointer
+    // goes back where it was.
     OpenEditor open;
     auto& editor = Access::of (open.editor());
+    Access::releaseSize (editor);
+    open.setSize (940, 538);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    editor.setTopLeftPosition (screen.getRight() - 940, screen.getBottom() - 538);
+    const auto pointerBefore = juce::Desktop::getMousePosition();
+
     auto& overlay = Access::tooltipOverlay (editor);
     auto& pill = Access::masterButton (editor);
-
     const juce::String tip = "Switches the whole chain in and out";
     pill.setTooltip (tip);
-    juce::Desktop::getInstance().setMousePosition (pill.getScreenBounds().getCentre());
+    juce::Desktop::setMousePosition (pill.getScreenBounds().getCentre());
     ticks (open, 17);
     ASSERT_EQ (overlay.getShownTip(), tip);
 
@@ -164,4 +164,6 @@ TEST (ViewsInEditor, HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen)
     open.processor().showTooltips = false;
     ticks (open, 30);
     EXPECT_TRUE (overlay.getShownTip().isEmpty()) << "hover tips switched off";
+
+    juce::Desktop::setMousePosition (pointerBefore);
 }
