@@ -116,8 +116,8 @@ void LoudnessMeter::processStereo (const float* left, const float* right, int nu
             kSum += (weightedSum - kSum) * kCoef;
             fastKSum += (weightedSum - fastKSum) * fastKCoef;
 
-            const double l = runLeft[i], r = runRight[i];
-            squares += floorFromChannelMean ? 0.5 * (l * l + r * r) : mono * mono;
+            const double leftSample = runLeft[i], rightSample = runRight[i];
+            squares += floorFromChannelMean ? 0.5 * (leftSample * leftSample + rightSample * rightSample) : mono * mono;
         }
         blockSum = squares;
         blockCount += runLength;

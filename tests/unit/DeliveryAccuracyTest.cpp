@@ -182,7 +182,7 @@ namespace
         double rmsDb = -100.0;
         double truePeakDb = -100.0;
         double samplePeakDb = -100.0;
-        double spanLufs = -100.0;      // libebur128's ungated loudness of the whole measured span
+        double spanLufs = -100.0;      // libebur128's ungated loudness of the measured span
         double publishedLufs = -100.0; // the processor's own output loudness over the same span
     };
 
@@ -205,7 +205,44 @@ namespace
         return mean > 0.0 ? 10.0 * std::log10 (mean) - 0.691 : -100.0;
     }
 
-    Delivery measure (const Channels& output, double rate, const std::vector<float>& publishedDb)
+    // libebur128's momentary loudness of each whole 400 ms stretch of the span,
+    // as a mean power: the span's loudness without gating.
+    struct SpanLoudness
+    {
+        explicit SpanLoudness (unsigned numChannels, double rate)
+            : state (ebur128_init (numChannels, static_cast<unsigned long> (rate), EBUR128_MODE_M),
+                     [] (ebur128_state* s) { ebur128_destroy (&s); }),
+              channels (numChannels),
+              stretchFrames (static_cast<size_t> (0.4 * rate))
+        {
+        }
+
+        void add (const float* interleaved, size_t numFrames)
+        {
+            for (size_t at = 0; at + stretchFrames <= numFrames; at += stretchFrames)
+            {
+                ebur128_add_frames_float (state.get(), interleaved + at * channels, stretchFrames);
+                double lufs = 0.0;
+                ebur128_loudness_momentary (state.get(), &lufs);
+                sum += std::pow (10.0, lufs / 10.0);
+                frames += stretchFrames;
+                ++count;
+            }
+        }
+
+        double lufs() const { return count > 0 ? 10.0 * std::log10 (sum / count) : -100.0; }
+
+        std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state;
+        unsigned channels;
+        size_t stretchFrames;
+        size_t frames = 0;
+        double sum = 0.0;
+        int count = 0;
+    };
+
+    // The output from settleSeconds on; the published readings of the blocks
+    // that end inside the span of whole 400 ms stretches.
+    Delivery measure (const Channels& output, double rate, const std::vector<float>& publishedDb, double blockSeconds)
     {
         const auto numChannels = static_cast<unsigned> (output.size());
         const auto from = static_cast<size_t> (settleSeconds * rate);
@@ -225,13 +262,13 @@ namespace
                 sumOfSquares += static_cast<double> (sample) * sample;
                 largest = std::max (largest, std::abs (sample));
             }
-        const auto spanMs = static_cast<unsigned long> (1000.0 * static_cast<double> (numFrames) / rate);
-        ebur128_set_max_window (state.get(), spanMs + 1);
         ebur128_add_frames_float (state.get(), interleaved.data(), numFrames);
+        SpanLoudness span (numChannels, rate);
+        span.add (interleaved.data(), numFrames);
 
         Delivery delivery;
         ebur128_loudness_global (state.get(), &delivery.integratedLufs);
-        ebur128_loudness_window (state.get(), spanMs, &delivery.spanLufs);
+        delivery.spanLufs = span.lufs();
         double truePeak = 0.0;
         for (unsigned c = 0; c < numChannels; ++c)
         {
@@ -242,7 +279,10 @@ namespace
         delivery.truePeakDb = 20.0 * std::log10 (truePeak);
         delivery.samplePeakDb = 20.0 * std::log10 (largest);
         delivery.rmsDb = 10.0 * std::log10 (sumOfSquares / static_cast<double> (numFrames * numChannels));
-        delivery.publishedLufs = publishedSpanLufs (publishedDb, blockSize / rate);
+
+        const auto spanBlocks = static_cast<size_t> (static_cast<double> (span.frames) / rate / blockSeconds);
+        const std::vector<float> spanReadings (publishedDb.begin(), publishedDb.begin() + static_cast<std::ptrdiff_t> (std::min (spanBlocks, publishedDb.size())));
+        delivery.publishedLufs = publishedSpanLufs (spanReadings, blockSeconds);
         return delivery;
     }
 
@@ -273,7 +313,7 @@ namespace
             if (block >= firstMeasuredBlock)
                 publishedDb.push_back (harness.processor.meterReadings.outputLoudnessDb.load());
         });
-        return measure (output, rate, publishedDb);
+        return measure (output, rate, publishedDb, blockSize / rate);
     }
 
     std::string describe (const Delivery& d)
