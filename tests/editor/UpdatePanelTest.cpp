@@ -133,7 +133,7 @@ TEST (UpdatePanel, TheCardAndCloseButtonFollowTheScale)
     const float savedScale = uiScale;
     for (const auto& c : cases)
     {
-        uiScale = juce::jlimit (0.85f, 1.85f, (float) juce::jmax (c.width, 940) / 1140.0f);
+        uiScale = uiScaleForWidth (c.width);
         UpdateModalOverlay panel ({});
         panel.setBounds (0, 0, c.width, c.height);
         EXPECT_EQ (panel.cardBounds, c.card) << c.width;
