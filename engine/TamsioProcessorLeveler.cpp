@@ -31,10 +31,13 @@ namespace
     constexpr float shortestAttackMs = 0.5f, longestAttackMs = 60.0f;
     constexpr float shortestReleaseMs = 20.0f, longestReleaseMs = 800.0f;
 
-    // The magnitude the voice band is measured on: the sample itself for one
-    // channel, else the RMS where the channels differ strongly and the mean's
-    // magnitude where they agree.
-    double voiceMagnitude (const juce::AudioBuffer<float>& chunk, int i) noexcept
+    // The value the voice band is measured on: the sample itself for one
+    // channel, else the RMS where the channels differ strongly and the mean
+    // where they agree, signed like the channels' sum. Its square is the
+    // channels' mean power, and a centred stereo voice gives exactly the mono
+    // voice's value (a rectified value would move the voice's energy out of
+    // the band and leave quiet stereo reads unsettled).
+    double voiceValue (const juce::AudioBuffer<float>& chunk, int i) noexcept
     {
         const int numChannels = chunk.getNumChannels();
         if (numChannels == 1)
@@ -50,7 +53,8 @@ namespace
 
         const double rms = std::sqrt (sumOfSquares / numChannels);
         const double meanMagnitude = std::abs (sum) / numChannels;
-        return rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+        const double magnitude = rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+        return sum < 0.0 ? -magnitude : magnitude;
     }
 }
 
@@ -91,7 +95,7 @@ TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioB
     double voiceSum = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double v = voiceMagnitude (chunk, i);
+        const double v = voiceValue (chunk, i);
         voiceBand.sumOfSquares += v * v;
 
         const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
