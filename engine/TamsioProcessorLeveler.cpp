@@ -13,6 +13,7 @@ namespace
     constexpr double butterworthQ = 0.70710678;
     constexpr double silentMeanSquare = 1.0e-12;
     constexpr float settleVoicedSeconds = 0.055f;
+    constexpr double voiceWindowSeconds = 0.01; // short host blocks are measured in windows this long
     constexpr float holdSeconds = 0.35f;
     constexpr float pauseDropDb = 10.0f; // the fast level this far under the slow one: the voice has stopped
     constexpr float gateAboveFloorDb = 18.0f;
@@ -68,6 +69,7 @@ void TamsioProcessor::prepareLeveler (double sampleRate)
     designHighPass (voiceHighPass1, sampleRate, voiceHighPassHz, butterworthQ);
     designHighPass (voiceHighPass2, sampleRate, voiceHighPassHz, butterworthQ);
     designLowPass (voiceLowPass, sampleRate, voiceLowPassHz, butterworthQ);
+    voiceWindowLength = juce::jmax (1, static_cast<int> (std::lround (voiceWindowSeconds * sampleRate)));
     resetLeveler();
 }
 
@@ -80,32 +82,46 @@ void TamsioProcessor::resetLeveler() noexcept
     settleSeconds = 0.0f;
     settleSumSq = 0.0;
     settleSamples = 0;
+    voiceWindowBandSum = voiceWindowSumSq = 0.0;
+    voiceWindowCount = 0;
 
     for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
         stage->clearStates();
 }
 
+// A block of at least the window's length is measured on its own; shorter
+// ones add up until they fill a window.
 TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
 {
     VoiceBand voiceBand;
     if (! isOn (autoParam) || levelSettled || learning)
+    {
+        voiceWindowBandSum = voiceWindowSumSq = 0.0;
+        voiceWindowCount = 0;
         return voiceBand;
+    }
 
     const int numSamples = chunk.getNumSamples();
-    double voiceSum = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
         const double v = voiceValue (chunk, i);
-        voiceBand.sumOfSquares += v * v;
+        voiceWindowSumSq += v * v;
 
         const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
         const auto high2 = static_cast<float> (voiceHighPass2.processSample (high1, 0));
         const auto band = static_cast<float> (voiceLowPass.processSample (high2, 0));
-        voiceSum += static_cast<double> (band) * band;
+        voiceWindowBandSum += static_cast<double> (band) * band;
     }
+    voiceWindowCount += numSamples;
+    if (voiceWindowCount < voiceWindowLength)
+        return voiceBand;
 
-    const double meanSquare = voiceSum / juce::jmax (1, numSamples);
+    const double meanSquare = voiceWindowBandSum / voiceWindowCount;
     voiceBand.levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    voiceBand.sumOfSquares = voiceWindowSumSq;
+    voiceBand.samples = voiceWindowCount;
+    voiceWindowBandSum = voiceWindowSumSq = 0.0;
+    voiceWindowCount = 0;
     return voiceBand;
 }
 
@@ -132,7 +148,7 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
         const float density = compDensityParam->get();
 
         const bool voiced = levelSettled ? rideLevelerGain ({ measuredDb, fastDb }, gateDb, targetDb, density, blockSeconds)
-                                         : settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+                                         : settleLevelerGain (voiceBand, gateDb, targetDb);
 
         levelCompressor.setVoiced (voiced);
         levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
@@ -186,9 +202,12 @@ bool TamsioProcessor::rideLevelerGain (LevelerLevels levels, float gateDb, float
     return voiced;
 }
 
-bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb) noexcept
 {
-    // The voiced time must be contiguous: an unvoiced block starts the count over.
+    if (voiceBand.samples == 0)
+        return settleSeconds > 0.0f;
+
+    // The voiced time must be contiguous: an unvoiced window starts the count over.
     if (voiceBand.levelDb <= gateDb)
     {
         settleSeconds = 0.0f;
@@ -197,9 +216,9 @@ bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateD
         return false;
     }
 
-    settleSeconds += blockSeconds;
+    settleSeconds += static_cast<float> (voiceBand.samples / currentSampleRate);
     settleSumSq += voiceBand.sumOfSquares;
-    settleSamples += blockLength;
+    settleSamples += voiceBand.samples;
     if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
         return true;
 
