@@ -5,9 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
-#include <poll.h>
 #include <random>
+
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+ #include <poll.h>
+#endif
 
 namespace clap_test
 {
@@ -110,7 +118,9 @@ namespace clap_test
             if (is (CLAP_EXT_STATE)) return &hostState;
             if (is (CLAP_EXT_LATENCY)) return &hostLatency;
             if (is (CLAP_EXT_GUI)) return &hostGui;
+           #ifndef _WIN32
             if (is (CLAP_EXT_POSIX_FD_SUPPORT) && host.offersEventLoop) return &hostFds;
+           #endif
             if (is (CLAP_EXT_TIMER_SUPPORT) && host.offersEventLoop) return &hostTimers;
             return nullptr;
         }
@@ -201,15 +211,33 @@ namespace clap_test
     }
 
     //==========================================================================
+    namespace
+    {
+       #ifdef _WIN32
+        void* openModule (const char* path)   { return LoadLibraryA (path); }
+        void* findSymbol (void* module, const char* name)
+        {
+            return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (module), name));
+        }
+        void closeModule (void* module)       { FreeLibrary (static_cast<HMODULE> (module)); }
+        std::string loadError()               { return "error " + std::to_string (GetLastError()); }
+       #else
+        void* openModule (const char* path)   { return dlopen (path, RTLD_NOW | RTLD_LOCAL); }
+        void* findSymbol (void* module, const char* name) { return dlsym (module, name); }
+        void closeModule (void* module)       { dlclose (module); }
+        std::string loadError()               { return dlerror(); }
+       #endif
+    }
+
     const clap_plugin_entry_t& moduleEntry()
     {
         if (entry == nullptr)
         {
-            moduleHandle = dlopen (TAMSIO_CLAP_MODULE, RTLD_NOW | RTLD_LOCAL);
+            moduleHandle = openModule (TAMSIO_CLAP_MODULE);
             if (moduleHandle == nullptr)
-                throw std::runtime_error (std::string ("cannot load ") + TAMSIO_CLAP_MODULE + ": " + dlerror());
+                throw std::runtime_error (std::string ("cannot load ") + TAMSIO_CLAP_MODULE + ": " + loadError());
 
-            entry = static_cast<const clap_plugin_entry_t*> (dlsym (moduleHandle, "clap_entry"));
+            entry = static_cast<const clap_plugin_entry_t*> (findSymbol (moduleHandle, "clap_entry"));
             if (entry == nullptr || ! entry->init (TAMSIO_CLAP_MODULE))
                 throw std::runtime_error ("the module has no usable clap_entry");
         }
@@ -227,7 +255,7 @@ namespace clap_test
         if (entry != nullptr)
             entry->deinit();
         if (moduleHandle != nullptr)
-            dlclose (moduleHandle);
+            closeModule (moduleHandle);
 
         entry = nullptr;
         moduleHandle = nullptr;
@@ -267,6 +295,18 @@ namespace clap_test
 
         while (std::chrono::steady_clock::now() < end && ! (until && until()))
         {
+           #ifdef _WIN32
+            // A Windows host's main thread runs the Win32 message loop of its
+            // windows, the plug-in's among them.
+            (void) fdSupport;
+            MSG message;
+            while (PeekMessage (&message, nullptr, 0, 0, PM_REMOVE))
+            {
+                TranslateMessage (&message);
+                DispatchMessage (&message);
+            }
+            MsgWaitForMultipleObjects (0, nullptr, FALSE, 2, QS_ALLINPUT);
+           #else
             std::vector<pollfd> descriptors;
             for (const auto& [fd, flags] : fds)
                 descriptors.push_back ({ fd, static_cast<short> ((flags & CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0), 0 });
@@ -276,6 +316,7 @@ namespace clap_test
             for (const auto& d : descriptors)
                 if (d.revents != 0 && fds.count (d.fd) != 0)
                     fdSupport->on_fd (plugin, d.fd, CLAP_POSIX_FD_READ);
+           #endif
 
             const auto now = std::chrono::steady_clock::now();
             std::vector<clap_id> due;

@@ -40,7 +40,8 @@ namespace clap_test
     class TestHost
     {
     public:
-        // A host with an event loop offers posix-fd-support and timer-support.
+        // A host with an event loop offers timer-support and, where there are
+        // descriptors (not on Windows), posix-fd-support.
         explicit TestHost (bool offersEventLoop = true);
 
         const clap_host_t* clapHost() const noexcept { return &host; }

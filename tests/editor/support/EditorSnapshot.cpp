@@ -2,7 +2,9 @@
 
 #include "tests/support/TestHelpers.h"
 
-#include <X11/Xlib.h>
+#if ! JUCE_WINDOWS
+ #include <X11/Xlib.h>
+#endif
 
 namespace testing_support
 {
@@ -12,6 +14,7 @@ namespace testing_support
     // would: the server forgets its atoms when its last client leaves.
     static void createWindowManagerAtoms()
     {
+       #if ! JUCE_WINDOWS
         static Display* const display = XOpenDisplay (nullptr);
         if (display != nullptr)
         {
@@ -21,6 +24,7 @@ namespace testing_support
                 XInternAtom (display, name, False);
             XFlush (display);
         }
+       #endif
     }
 
     OpenEditor::OpenEditor (int width, int height)
