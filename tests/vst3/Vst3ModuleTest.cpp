@@ -1,3 +1,5 @@
+#include "tests/support/EditorWindowSizes.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -288,4 +290,87 @@ TEST_F (Vst3Module, AFreshInstanceRestoredFromTheHostsStateSoundsTheSame)
     ASSERT_NE (plain, nullptr);
     prepareStereo (*plain, 48000.0, 256);
     EXPECT_NE (render (*plain, left, right, 256), restored);
+}
+
+namespace
+{
+    // The module reads the per-user settings file when its editor opens, from
+    // the test run's throw-away application-data folder.
+    void storeWindowSize (int width, int height)
+    {
+        const juce::File folder = juce::File (juce::SystemStats::getEnvironmentVariable ("TAMSIO_APPLICATION_DATA", {}))
+                                      .getChildFile ("Tamsio");
+        folder.createDirectory();
+        folder.getChildFile ("ui_settings.json")
+            .replaceWithText ("{\"editorWidth\": " + juce::String (width) + ", \"editorHeight\": " + juce::String (height)
+                              + ", \"showTooltips\": true}");
+    }
+
+    // Runs the host's message loop, which also runs the module's timers and
+    // window events, for this long.
+    void runLoop (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    using Size = juce::Point<int>;
+    Size sizeOf (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
+
+    // The module's editor shown as a host shows it, in a top-level window.
+    struct ShownEditor
+    {
+        explicit ShownEditor (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+        {
+            if (editor == nullptr)
+                return;
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            runLoop (400);
+        }
+
+        ~ShownEditor()
+        {
+            editor.reset();
+            runLoop (50);
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+}
+
+TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
+{
+    for (const auto& c : editor_window_sizes::storedSizes)
+    {
+        storeWindowSize (c.storedWidth, c.storedHeight);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        {
+            ShownEditor shown (*instance);
+            ASSERT_NE (shown.editor, nullptr);
+            EXPECT_EQ (sizeOf (*shown.editor), Size (c.openedWidth, c.openedHeight)) << c.storedWidth << ": " << c.why;
+        }
+    }
+    storeWindowSize (1140, 652);
+}
+
+TEST_F (Vst3Module, HostResizingKeepsTheEditorsAspectRatioAndLimits)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ShownEditor shown (*instance);
+    ASSERT_NE (shown.editor, nullptr);
+    runLoop (1400);  // past the opening's size restore
+
+    for (const auto& request : editor_window_sizes::hostRequests)
+    {
+        shown.editor->setSize (request.width, request.height);
+        runLoop (150);
+        const auto size = sizeOf (*shown.editor);
+        EXPECT_TRUE (editor_window_sizes::keepsTheRules (size.x, size.y)) << request.why << ": " << size.toString();
+    }
+    EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778)) << "the last request was on the ratio";
 }
