@@ -6,14 +6,6 @@
 #include <cstring>
 #include <set>
 
-#if TAMSIO_TEST_HAVE_X11
- #include <X11/Xlib.h>
-#elif defined (_WIN32)
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
-#endif
 
 using namespace clap_test;
 
@@ -646,100 +638,6 @@ TEST_F (ClapModuleTest, TwoInstancesRunIndependently)
 }
 
 //==============================================================================
-namespace
-{
-    // A top-level window of the host's own, in which the editor embeds; on a
-    // display the test cannot reach, none.
-    class HostWindow
-    {
-    public:
-        HostWindow (std::uint32_t width, std::uint32_t height)
-        {
-           #if TAMSIO_TEST_HAVE_X11
-            display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-
-            // As hosts do, X errors are not fatal here: on a bare X server without a
-            // window manager some window-manager atoms the framework sets are missing.
-            previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
-            XMapWindow (display, window);
-            XSync (display, False);  // the window exists for the framework's own connection too
-           #elif defined (_WIN32)
-            window = CreateWindowExW (0, L"STATIC", L"Tamsio test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                      0, 0, static_cast<int> (width), static_cast<int> (height),
-                                      nullptr, nullptr, GetModuleHandleW (nullptr), nullptr);
-           #else
-            (void) width;
-            (void) height;
-           #endif
-        }
-
-        ~HostWindow()
-        {
-           #if TAMSIO_TEST_HAVE_X11
-            if (display == nullptr)
-                return;
-            XDestroyWindow (display, window);
-            XCloseDisplay (display);
-            XSetErrorHandler (previousHandler);
-           #elif defined (_WIN32)
-            if (window != nullptr)
-                DestroyWindow (window);
-           #endif
-        }
-
-        bool exists() const noexcept { return window != 0; }
-
-        clap_window_t clapWindow() const
-        {
-            clap_window_t result {};
-           #if TAMSIO_TEST_HAVE_X11
-            result.api = CLAP_WINDOW_API_X11;
-            result.x11 = window;
-           #elif defined (_WIN32)
-            result.api = CLAP_WINDOW_API_WIN32;
-            result.win32 = window;
-           #endif
-            return result;
-        }
-
-        // The windows directly inside this one.
-        unsigned int numChildren() const
-        {
-            unsigned int count = 0;
-           #if TAMSIO_TEST_HAVE_X11
-            Window root = 0, parentOfParent = 0, *children = nullptr;
-            XQueryTree (display, window, &root, &parentOfParent, &children, &count);
-            if (children != nullptr)
-                XFree (children);
-           #elif defined (_WIN32)
-            for (auto child = GetWindow (window, GW_CHILD); child != nullptr; child = GetWindow (child, GW_HWNDNEXT))
-                ++count;
-           #endif
-            return count;
-        }
-
-    private:
-       #if TAMSIO_TEST_HAVE_X11
-        Display* display = nullptr;
-        Window window = 0;
-        XErrorHandler previousHandler = nullptr;
-       #elif defined (_WIN32)
-        HWND window = nullptr;
-       #else
-        int window = 0;
-       #endif
-    };
-
-   #ifdef _WIN32
-    const char* const platformWindowApi = CLAP_WINDOW_API_WIN32;
-   #else
-    const char* const platformWindowApi = CLAP_WINDOW_API_X11;
-   #endif
-}
-
 TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAHostWindow)
 {
     PluginInstance instance (host);

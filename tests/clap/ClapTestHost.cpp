@@ -15,6 +15,9 @@
 #else
  #include <dlfcn.h>
  #include <poll.h>
+ #if TAMSIO_TEST_HAVE_X11
+  #include <X11/Xlib.h>
+ #endif
 #endif
 
 namespace clap_test
@@ -548,4 +551,103 @@ namespace clap_test
                 sample = distribution (generator);
         return signal;
     }
+
+    //==========================================================================
+   #ifdef _WIN32
+    const char* const platformWindowApi = CLAP_WINDOW_API_WIN32;
+
+    struct HostWindow::Native
+    {
+        HWND window = nullptr;
+    };
+
+    HostWindow::HostWindow (std::uint32_t width, std::uint32_t height)
+    {
+        auto* window = CreateWindowExW (0, L"STATIC", L"Tamsio test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                                        0, 0, static_cast<int> (width), static_cast<int> (height),
+                                        nullptr, nullptr, GetModuleHandleW (nullptr), nullptr);
+        if (window != nullptr)
+            native.reset (new Native { window });
+    }
+
+    HostWindow::~HostWindow()
+    {
+        if (native != nullptr)
+            DestroyWindow (native->window);
+    }
+
+    clap_window_t HostWindow::clapWindow() const
+    {
+        clap_window_t result {};
+        result.api = CLAP_WINDOW_API_WIN32;
+        result.win32 = native->window;
+        return result;
+    }
+
+    unsigned int HostWindow::numChildren() const
+    {
+        unsigned int count = 0;
+        for (auto child = GetWindow (native->window, GW_CHILD); child != nullptr; child = GetWindow (child, GW_HWNDNEXT))
+            ++count;
+        return count;
+    }
+   #elif TAMSIO_TEST_HAVE_X11
+    const char* const platformWindowApi = CLAP_WINDOW_API_X11;
+
+    struct HostWindow::Native
+    {
+        Display* display = nullptr;
+        Window window = 0;
+        XErrorHandler previousHandler = nullptr;
+    };
+
+    HostWindow::HostWindow (std::uint32_t width, std::uint32_t height)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+
+        // As hosts do, X errors are not fatal here: on a bare X server without a
+        // window manager some window-manager atoms the framework sets are missing.
+        native.reset (new Native { display, 0, XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; }) });
+        native->window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
+        XMapWindow (display, native->window);
+        XSync (display, False);  // the window exists for the framework's own connection too
+    }
+
+    HostWindow::~HostWindow()
+    {
+        if (native == nullptr)
+            return;
+        XDestroyWindow (native->display, native->window);
+        XCloseDisplay (native->display);
+        XSetErrorHandler (native->previousHandler);
+    }
+
+    clap_window_t HostWindow::clapWindow() const
+    {
+        clap_window_t result {};
+        result.api = CLAP_WINDOW_API_X11;
+        result.x11 = native->window;
+        return result;
+    }
+
+    unsigned int HostWindow::numChildren() const
+    {
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (native->display, native->window, &root, &parentOfParent, &children, &count);
+        if (children != nullptr)
+            XFree (children);
+        return count;
+    }
+   #else
+    const char* const platformWindowApi = CLAP_WINDOW_API_X11;
+
+    struct HostWindow::Native {};
+    HostWindow::HostWindow (std::uint32_t, std::uint32_t) {}
+    HostWindow::~HostWindow() = default;
+    clap_window_t HostWindow::clapWindow() const { return {}; }
+    unsigned int HostWindow::numChildren() const { return 0; }
+   #endif
 }
