@@ -16,6 +16,7 @@ public:
                           std::function<void()> onCloseToCall);
     ~PresetPopoverOverlay() override;
 
+    void showAt (juce::Rectangle<int> anchor) { juce::ignoreUnused (anchor); }
     void paint (juce::Graphics& g) override;
 
     std::function<void (const juce::String&)> onPresetChosen;

@@ -18,6 +18,10 @@ public:
                             std::function<void()> onCloseToCall);
     ~SettingsPopoverOverlay() override;
 
+    void showAt (juce::Rectangle<int> anchor, int editorWidth, bool fineTuneMode, bool showTooltips)
+    {
+        juce::ignoreUnused (anchor, editorWidth, fineTuneMode, showTooltips);
+    }
     void paint (juce::Graphics& g) override;
 
     std::function<void (int, int)> onSizeChosen;
