@@ -15,35 +15,64 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # repaints to the system only at the display's vertical blank, and wine 8's
 # wait for it is a stub, so tests that count repaints see none; the user-drag
 # test's synthetic mouse events are not what the framework takes for a held
-# button there.
+# button there; and closing the framework's WinINet request from another
+# thread does not end a read that waits on the server under wine, so a
+# cancelled slow check takes the stream's whole timeout.
 wine_cannot_run=(
     OwnButtons.PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges
     OwnButtons.BadgeRepaintsOnlyWhenItChanges
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
+    UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
 )
 
+# Each suite runs in this many shards at once (the editor suite mostly waits
+# on its windows' messages).
+shards=2
+
+# One shard of a suite, its output and exit code into files beside log.
+run_shard() {
+    local suite="$1" shard="$2" log="$3" filter rc=0
+    filter="-$(IFS=:; echo "${wine_cannot_run[*]}")"
+    # The suite's own folder is the working folder, on wine's drive Z:.
+    (cd "$(dirname "$suite")" &&
+     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+         timeout 1200 wine "$suite" --gtest_brief=1 --gtest_filter="$filter") > "$log" 2>&1 || rc=$?
+    echo "$rc" > "$log.rc"
+}
+
 run_suites() {
-    local started=$SECONDS failed=0 suite
-    rm -rf "$WINEPREFIX"
-    wineboot --init
-    wineserver --wait
+    local started=$SECONDS failed=0 suite shard log logs="$build/wine-logs"
+    rm -rf "$WINEPREFIX" "$logs"
+    mkdir -p "$logs"
+    timeout 600 wineboot --init
+    timeout 600 wineserver --wait
     echo "Fresh wine prefix in $((SECONDS - started)) s"
     echo "Not run under wine: ${wine_cannot_run[*]}"
-    local filter
-    filter="-$(IFS=:; echo "${wine_cannot_run[*]}")"
 
-    while IFS= read -r suite; do
-        echo "== $(basename "$suite") under wine"
-        # The suites' own folder is the working folder, on wine's drive Z:.
-        if ! (cd "$(dirname "$suite")" && wine "$suite" --gtest_brief=1 --gtest_filter="$filter"); then
-            echo "FAILED under wine: $(basename "$suite")"
-            failed=$((failed + 1))
-        fi
-    done < <(find "$build/tests" -name '*.exe' -type f | sort)
+    local suites
+    mapfile -t suites < <(find "$build/tests" -name '*.exe' -type f | sort)
+    for suite in "${suites[@]}"; do
+        for ((shard = 0; shard < shards; ++shard)); do
+            run_shard "$suite" "$shard" "$logs/$(basename "$suite" .exe).$shard" &
+        done
+    done
+    wait
+
+    for suite in "${suites[@]}"; do
+        for ((shard = 0; shard < shards; ++shard)); do
+            log="$logs/$(basename "$suite" .exe).$shard"
+            echo "== $(basename "$suite"), shard $((shard + 1)) of $shards, under wine"
+            grep -v -e '^wine: ' -e 'rundll32' "$log" || true
+            if [ "$(cat "$log.rc")" != 0 ]; then
+                echo "FAILED under wine: $(basename "$suite") shard $((shard + 1)) (exit $(cat "$log.rc"))"
+                failed=$((failed + 1))
+            fi
+        done
+    done
 
     wineserver --kill || true
-    echo "Windows suites under wine: $failed failed, in $((SECONDS - started)) s"
+    echo "Windows suites under wine: $failed failed shards, in $((SECONDS - started)) s"
     return $((failed > 0))
 }
 
