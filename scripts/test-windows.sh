@@ -13,15 +13,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Tests that wine cannot run as Windows would. The framework hands a window's
 # repaints to the system only at the display's vertical blank, and wine 8's
-# wait for it is a stub, so tests that count repaints see none; the user-drag
+# wait for it is a stub, so a test that counts a window's paints sees none; the user-drag
 # test's synthetic mouse events are not what the framework takes for a held
 # button there; and closing the framework's WinINet request from another
 # thread does not end a read that waits on the server under wine, so a
 # cancelled slow check takes the stream's whole timeout; the update panel's
 # synthetic clicks on its buttons reach them only now and then under wine.
 wine_cannot_run=(
-    OwnButtons.PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges
-    OwnButtons.BadgeRepaintsOnlyWhenItChanges
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
     UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
