@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/EditorDialog.h"
+#include "editor/NoiseFileDialog.h"
+#include "editor/UrlLauncher.h"
 #include "editor/controls/HeaderPillButton.h"
 #include "editor/controls/IconButton.h"
 #include "editor/controls/ModuleTitleButton.h"
@@ -25,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The plug-in's window. It owns every control, view and panel it shows, binds
@@ -44,6 +48,9 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // The product mark scaled to fit area; the about panel draws it too.
+    static juce::Path createLogoPath (juce::Rectangle<float> area);
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -71,9 +78,22 @@ private:
 
     // Header actions and panel callbacks.
     void createPanels();
+    void installHeaderActions();
     void closeAllOverlays();
+    void togglePresetLibrary();
+    void toggleSettingsPanel();
+    void showSettingsPanel();
     void stepPreset (int direction);
+    void relabelPresetTrigger();
     void showSaveUserPresetDialog();
+    void saveUserPresetAs (const juce::String& typedName);
+    void showDialog (std::unique_ptr<EditorDialog> dialog);
+    void showNotice (const juce::String& title, const juce::String& message);
+    void windowSizeChosen (int width, int height);
+    void openPresetsFolder();
+    void resetAllToInit();
+    void toggleHoverTips();
+    void openLink (const juce::URL& link);
 
     // Module card actions.
     void captureClicked();
@@ -84,6 +104,10 @@ private:
     void deEssVoiceClicked (float frequencyHz);
     void limiterSpeedClicked (int speed);
     void toggleFineTuneMode();
+    std::unique_ptr<NoiseFileDialog> createNoiseFileChooser (const juce::String& title, const juce::File& initialLocation);
+    void saveNoiseProfileTo (const juce::File& chosen);
+    void writeNoiseProfile (const juce::File& target);
+    void sendParameterGesture (juce::RangedAudioParameter* parameter, float value);
 
     // Update check.
     void startAutomaticUpdateCheck();
@@ -103,7 +127,13 @@ private:
     IconButton redoButton { 3 };
     IconButton settingsButton { 4 };
 
-    std::unique_ptr<juce::FileChooser> noiseFileChooser;
+    std::unique_ptr<NoiseFileDialog> noiseFileChooser;
+
+    // In-editor dialogs (one at a time) and the system opener for links and
+    // folders; tests replace the opener and the noise-profile dialog factory.
+    std::unique_ptr<EditorDialog> activeDialog;
+    std::unique_ptr<UrlLauncher> urlLauncher { std::make_unique<UrlLauncher>() };
+    std::function<std::unique_ptr<NoiseFileDialog> (const juce::String&, const juce::File&)> noiseFileDialogFactory;
 
     std::unique_ptr<PresetPopoverOverlay> presetOverlay;
     std::unique_ptr<SettingsPopoverOverlay> settingsOverlay;

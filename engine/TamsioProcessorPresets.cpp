@@ -139,12 +139,12 @@ juce::File TamsioProcessor::presetFileFor (const juce::String& name)
     return file;
 }
 
-void TamsioProcessor::saveUserPreset (const juce::String& name)
+bool TamsioProcessor::saveUserPreset (const juce::String& name)
 {
     const auto presetName = PresetFileName::fromTypedName (name);
     const auto file = presetFileFor (presetName);
     if (file == juce::File())
-        return;
+        return false;
 
     // The blob carries the preset's own name, but the name becomes current
     // only once the file is written.
@@ -154,10 +154,11 @@ void TamsioProcessor::saveUserPreset (const juce::String& name)
     currentPresetName = previousName;
 
     if (! WholeFileWriter::replaceWithData (file, blob.getData(), blob.getSize()))
-        return;
+        return false;
 
     currentPresetName = presetName;
     notifyHostStateChanged();
+    return true;
 }
 
 void TamsioProcessor::loadUserPreset (const juce::String& name)
@@ -184,8 +185,9 @@ void TamsioProcessor::loadUserPreset (const juce::String& name)
 
 void TamsioProcessor::deleteUserPreset (const juce::String& name)
 {
+    // A slip of the mouse in the preset library loses nothing where there is a trash.
     const auto file = presetFileFor (name);
-    if (file.existsAsFile())
+    if (file.existsAsFile() && ! file.moveToTrash())
         file.deleteFile();
 
     if (name == currentPresetName)
