@@ -168,8 +168,9 @@ void TamsioEditor::showSaveUserPresetDialog()
 }
 
 // A blank name saves nothing. Otherwise the name goes through the file-name
-// rule; the user is told when the saved name differs from what was typed or
-// when the file could not be written, and the trigger shows what is current.
+// rule (an existing preset that differs only in case keeps its spelling); the
+// user is told when the saved name differs from what was typed or when the
+// file could not be written, and the trigger shows what is current.
 void TamsioEditor::saveUserPresetAs (const juce::String& typedName)
 {
     const auto trimmed = typedName.trim();
@@ -179,8 +180,7 @@ void TamsioEditor::saveUserPresetAs (const juce::String& typedName)
         return;
     }
 
-    const auto savedName = PresetFileName::fromTypedName (typedName);
-    if (savedName.isEmpty())
+    if (PresetFileName::fromTypedName (typedName).isEmpty())
     {
         relabelPresetTrigger();
         showNotice ("Preset Not Saved", "\"" + trimmed + "\" cannot be used as a preset name.");
@@ -190,11 +190,13 @@ void TamsioEditor::saveUserPresetAs (const juce::String& typedName)
     const bool saved = processorRef.saveUserPreset (typedName);
     relabelPresetTrigger();
 
+    // A saved preset is the current one, under the name its file took.
+    const auto& savedName = processorRef.currentPresetName;
     if (! saved)
-        showNotice ("Preset Not Saved", "\"" + savedName + "\" could not be written to "
+        showNotice ("Preset Not Saved", "\"" + PresetFileName::fromTypedName (typedName) + "\" could not be written to "
                                             + TamsioProcessor::getPresetsFolder().getFullPathName() + ".");
     else if (savedName != trimmed)
-        showNotice ("Preset Saved", "Saved as \"" + savedName + "\": some characters cannot be used in a file name.");
+        showNotice ("Preset Saved", "Saved as \"" + savedName + "\".");
 }
 
 // The restore of the opening size is disarmed: this size is the user's choice.

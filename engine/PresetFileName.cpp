@@ -8,12 +8,23 @@ namespace
                || juce::String ("<>:\"/\\|?*").containsChar (c);
     }
 
-    // Windows keeps these for devices, with any extension and in any case.
+    // Windows keeps these for devices, with any extension and in any case;
+    // opening one there reaches the device (a console waits for input).
     bool isReservedDeviceName (const juce::String& stem)
     {
-        static const juce::StringArray reserved { "CON", "PRN", "AUX", "NUL",
-                                                  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
-                                                  "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+        static const juce::StringArray reserved = []
+        {
+            juce::StringArray names { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+            const auto superscripts = juce::String (juce::CharPointer_UTF8 ("\xc2\xb9\xc2\xb2\xc2\xb3"));
+            for (const auto* device : { "COM", "LPT" })
+            {
+                for (char digit = '0'; digit <= '9'; ++digit)
+                    names.add (device + juce::String::charToString (digit));
+                for (int i = 0; i < superscripts.length(); ++i)
+                    names.add (device + juce::String::charToString (superscripts[i]));
+            }
+            return names;
+        }();
         return reserved.contains (stem.trimEnd(), true);
     }
 

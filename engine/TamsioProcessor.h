@@ -80,7 +80,8 @@ public:
 
     // User presets: one state blob per file in the per-user presets folder.
     // A save returns whether the file was written; only then does its name
-    // (the typed name through PresetFileName) become current. A delete moves
+    // (the typed name through PresetFileName, or the spelling of an existing
+    // preset that differs only in case) become current. A delete moves
     // the file to the trash where the platform has one.
     static juce::File getPresetsFolder();
     static juce::StringArray getUserPresetNames();
@@ -261,7 +262,9 @@ private:
 
     // Applies a state blob; false, with nothing changed, when it holds none.
     bool applyState (const void* data, int sizeInBytes);
-    static juce::File presetFileFor (const juce::String& name);
+    // The files of a preset: every one in the folder whose name matches in
+    // any case, in name order; empty when the name is not a safe one.
+    static juce::Array<juce::File> presetFilesFor (const juce::String& name);
 
     double currentSampleRate = 48000.0;
     int chainLatency = 0;

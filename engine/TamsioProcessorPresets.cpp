@@ -2,6 +2,7 @@
 #include "engine/TamsioProcessorShared.h"
 #include "engine/LevelModeSettings.h"
 #include "engine/PresetFileName.h"
+#include "engine/UserFolders.h"
 #include "engine/WholeFileWriter.h"
 
 using namespace TamsioProcessorShared;
@@ -9,28 +10,12 @@ using namespace TamsioProcessorShared;
 namespace
 {
     constexpr const char* initPresetName = "INIT - Default";
-    constexpr const char* productFolderName = "Tamsio";
 
     // A state blob with a profile is about 14 kB; a preset file far larger
     // than any state is not read into memory.
     constexpr juce::int64 maximumPresetFileBytes = 4 * 1024 * 1024;
     constexpr int minimumEditorWidth = 940, maximumEditorWidth = 1680;
     constexpr int minimumEditorHeight = 538, maximumEditorHeight = 960;
-
-    // The per-user folder of the settings and presets, shared by both modules.
-    juce::File productFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (productFolderName);
-    }
-
-    // Creates the folder (and any missing parent) when it is missing; a folder
-    // that cannot be created makes the file operations in it fail quietly.
-    juce::File existing (const juce::File& folder)
-    {
-        if (! folder.exists())
-            folder.createDirectory();
-        return folder;
-    }
 }
 
 // The parameter tree records changes into the undo manager from its own timer,
@@ -86,7 +71,7 @@ void TamsioProcessor::resetToneEqCurves()
 
 juce::File TamsioProcessor::getPresetsFolder()
 {
-    return existing (productFolder().getChildFile ("Presets"));
+    return UserFolders::existing (UserFolders::product().getChildFile ("Presets"));
 }
 
 juce::StringArray TamsioProcessor::getUserPresetNames()
@@ -99,52 +84,59 @@ juce::StringArray TamsioProcessor::getUserPresetNames()
         const auto file = entry.getFile();
         const auto name = file.getFileNameWithoutExtension();
         if (PresetFileName::hasPresetExtension (file.getFileName()) && PresetFileName::isSafe (name))
-            names.addIfNotAlreadyThere (name);
+            names.add (name);
     }
 
-    // Upper-case comparison decides; names that differ only in case (possible
-    // on case-sensitive file systems) keep a fixed order.
+    // Upper-case comparison decides; names that differ only in case are one
+    // preset, as on a file system that ignores case, listed once under the
+    // spelling that sorts first (the file every operation on it then finds).
     std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
     {
         const int order = a.compareIgnoreCase (b);
         return order != 0 ? order < 0 : a.compare (b) < 0;
     });
-    return names;
+    juce::StringArray presets;
+    for (const auto& name : names)
+        if (presets.isEmpty() || ! presets[presets.size() - 1].equalsIgnoreCase (name))
+            presets.add (name);
+    return presets;
 }
 
-juce::File TamsioProcessor::presetFileFor (const juce::String& name)
+juce::Array<juce::File> TamsioProcessor::presetFilesFor (const juce::String& name)
 {
+    juce::Array<juce::File> files;
     if (! PresetFileName::isSafe (name))
-        return {};
+        return files;
 
     const auto folder = getPresetsFolder();
-    auto file = folder.getChildFile (name + PresetFileName::extension);
-
-    if (! file.exists())
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        {
-            const auto candidate = entry.getFile();
-            if (candidate.getFileNameWithoutExtension() == name
-                && PresetFileName::hasPresetExtension (candidate.getFileName()))
-            {
-                file = candidate;
-                break;
-            }
-        }
+        const auto file = entry.getFile();
+        if (file.getParentDirectory() == folder
+            && PresetFileName::hasPresetExtension (file.getFileName())
+            && file.getFileNameWithoutExtension().equalsIgnoreCase (name))
+            files.add (file);
     }
 
-    if (file.getParentDirectory() != folder)
-        return {};
-    return file;
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFileName().compare (b.getFileName()) < 0;
+    });
+    return files;
 }
 
 bool TamsioProcessor::saveUserPreset (const juce::String& name)
 {
-    const auto presetName = PresetFileName::fromTypedName (name);
-    const auto file = presetFileFor (presetName);
-    if (file == juce::File())
+    const auto typedName = PresetFileName::fromTypedName (name);
+    if (typedName.isEmpty())
         return false;
+
+    // Saving under the name of an existing preset in another case replaces
+    // that preset, which keeps its own spelling.
+    const auto existingFiles = presetFilesFor (typedName);
+    const auto file = existingFiles.isEmpty() ? getPresetsFolder().getChildFile (typedName + PresetFileName::extension)
+                                              : existingFiles.getFirst();
+    const auto presetName = file.getFileNameWithoutExtension();
 
     // The blob carries the preset's own name, but the name becomes current
     // only once the file is written.
@@ -163,10 +155,11 @@ bool TamsioProcessor::saveUserPreset (const juce::String& name)
 
 void TamsioProcessor::loadUserPreset (const juce::String& name)
 {
-    const auto file = presetFileFor (name);
-    if (! file.existsAsFile())
+    const auto files = presetFilesFor (name);
+    if (files.isEmpty())
         return;
 
+    const auto file = files.getFirst();
     const auto size = file.getSize();
     if (size <= 0 || size > maximumPresetFileBytes)
         return;
@@ -179,18 +172,19 @@ void TamsioProcessor::loadUserPreset (const juce::String& name)
     if (! applyState (data.getData(), static_cast<int> (data.getSize())))
         return;
 
-    currentPresetName = name;
+    currentPresetName = file.getFileNameWithoutExtension();
     notifyHostStateChanged();
 }
 
 void TamsioProcessor::deleteUserPreset (const juce::String& name)
 {
     // A slip of the mouse in the preset library loses nothing where there is a trash.
-    const auto file = presetFileFor (name);
-    if (file.existsAsFile() && ! file.moveToTrash())
-        file.deleteFile();
+    const auto files = presetFilesFor (name);
+    for (const auto& file : files)
+        if (! file.moveToTrash())
+            file.deleteFile();
 
-    if (name == currentPresetName)
+    if (name.equalsIgnoreCase (currentPresetName))
     {
         currentPresetName = initPresetName;
         notifyHostStateChanged();
@@ -199,7 +193,7 @@ void TamsioProcessor::deleteUserPreset (const juce::String& name)
 
 juce::File TamsioProcessor::getUiSettingsFile()
 {
-    return existing (productFolder()).getChildFile ("ui_settings.json");
+    return UserFolders::existing (UserFolders::product()).getChildFile ("ui_settings.json");
 }
 
 void TamsioProcessor::saveUiSettings()

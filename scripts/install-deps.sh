@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source dpf-source
-          xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev alsa-utils valgrind)
+          xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev alsa-utils valgrind
+          fonts-inter fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

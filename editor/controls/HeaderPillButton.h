@@ -2,7 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// A pill-shaped header toggle: style 0 accent, style 1 amber.
+// A pill-shaped header toggle with a status dot: style 0 in accent, style 1
+// in amber. Clicking toggles it.
 class HeaderPillButton : public juce::Button
 {
 public:
@@ -17,5 +18,9 @@ protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    void paintOn (juce::Graphics& g, bool highlighted);
+    void paintOff (juce::Graphics& g, bool highlighted);
+    void paintText (juce::Graphics& g, bool on, bool highlighted);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderPillButton)
 };

@@ -7,8 +7,12 @@
 // shared by every editor of the loaded module, as the last layout left it.
 extern float uiScale;
 
-// "Avenir Next" (resolved to the embedded face by the look-and-feel) at
-// size x uiScale.
+// The scale for an editor of this width: widths below the smallest window
+// count as the smallest, and the result stays within 0.85 to 1.85.
+float uiScaleForWidth (int editorWidth);
+
+// The editor's typeface, "Avenir Next" (the look-and-feel resolves it to the
+// embedded faces), at size x uiScale.
 juce::Font scaledFont (float size, bool bold);
 
 // The platform's default monospaced face at size x uiScale.

@@ -9,11 +9,23 @@ public:
     explicit GrBarMeter (float fullScaleDb);
     ~GrBarMeter() override;
 
+    void setValue (float gainReductionDb) { value = gainReductionDb; } // positive dB
+    void setActive (bool isLit) { active = isLit; }
+
+    float getMaxDb() const noexcept { return maxDb; }
+    float getValue() const noexcept { return value; }
+    bool isActive() const noexcept { return active; }
+
     void paint (juce::Graphics& g) override;
 
+    // Width of the fill inside a track trackWidth pixels wide; a full scale
+    // below 1 dB counts as 1 dB. Only a fill wider than 1 pixel is drawn.
+    static float fillWidth (float valueDb, float fullScaleDb, float trackWidth) noexcept;
+
+private:
     float maxDb;
     float value = 0.0f;
     bool active = true;
-private:
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrBarMeter)
 };

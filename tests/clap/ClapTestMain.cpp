@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <random>
 
-// The plug-in keeps per-user files in the application-data folder, which
-// JUCE on Linux takes from the home folder (~/.config; it ignores
-// XDG_CONFIG_HOME): the tests move the home folder to a throw-away one.
-// "--quick" shortens the signals, for runs under valgrind.
+// The plug-in keeps per-user files in the application-data folder, which a
+// test build of the module takes from TAMSIO_APPLICATION_DATA: the tests point
+// it at a throw-away folder. "--quick" shortens the signals, for runs under
+// valgrind.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -19,16 +19,18 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--quick") == 0)
             clap_test::quickRun = true;
 
-    const auto home = std::filesystem::temp_directory_path()
-                      / ("tamsio-clap-home-" + std::to_string (std::random_device {}()));
-    const auto appData = home / ".config";
+    const auto appData = std::filesystem::temp_directory_path()
+                         / ("tamsio-clap-appdata-" + std::to_string (std::random_device {}()));
     std::filesystem::create_directories (appData);
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", appData.c_str(), 1);
+   #ifdef _WIN32
+    _putenv_s ("TAMSIO_APPLICATION_DATA", appData.string().c_str());
+   #else
+    setenv ("TAMSIO_APPLICATION_DATA", appData.c_str(), 1);
+   #endif
 
     const int result = RUN_ALL_TESTS();
 
     clap_test::unloadModule();
-    std::filesystem::remove_all (home);
+    std::filesystem::remove_all (appData);
     return result;
 }

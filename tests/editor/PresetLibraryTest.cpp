@@ -1,6 +1,7 @@
 #include "editor/controls/Palette.h"
 #include "editor/controls/UiScale.h"
 #include "editor/panels/PresetPopoverOverlay.h"
+#include "engine/UserFolders.h"
 #include "tests/editor/support/ActionTestDoubles.h"
 #include "tests/support/TestHelpers.h"
 
@@ -24,7 +25,8 @@ namespace
         {
             uiScale = 1.0f;
             testing_support::clearPresetsFolder();
-            trashFolder().getParentDirectory().deleteRecursively();
+            if (trashFolder().isAChildOf (UserFolders::applicationData()))
+                trashFolder().getParentDirectory().deleteRecursively();
         }
 
         static void writeUserPreset (const juce::String& name)
@@ -32,6 +34,7 @@ namespace
             TamsioProcessor::getPresetsFolder().getChildFile (name + ".tspreset").replaceWithText ("not a state");
         }
 
+        // The trash of the test run's home folder, inside its throw-away folder.
         static juce::File trashFolder()
         {
             return juce::File ("~/.local/share/Trash/files");
@@ -134,6 +137,7 @@ namespace
 
     TEST_F (PresetLibrary, DeletingTheCurrentPresetMovesItToTheTrashAndMakesInitCurrent)
     {
+        ASSERT_TRUE (trashFolder().isAChildOf (UserFolders::applicationData())) << "never the user's own trash";
         ASSERT_TRUE (trashFolder().createDirectory());
         writeUserPreset ("Mine");
         writeUserPreset ("Other");

@@ -117,6 +117,17 @@ namespace
         EXPECT_EQ (EditorTestAccess::presetTrigger (editor()).labelColour, juce::Colour (Palette::lavender));
     }
 
+    TEST_F (SaveUserPresetDialog, ANameThatDiffersOnlyInCaseReplacesThatPresetUnderItsSpelling)
+    {
+        saveTyped ("My Voice");
+        saveTyped ("my voice");
+
+        EXPECT_EQ (presetFiles(), juce::StringArray ("My Voice.tspreset"));
+        EXPECT_EQ (processor().currentPresetName, "My Voice");
+        EXPECT_EQ (noticeTitle(), "Preset Saved");
+        EXPECT_TRUE (EditorTestAccess::activeDialog (editor())->getMessage().contains ("\"My Voice\""));
+    }
+
     TEST_F (SaveUserPresetDialog, CancelAndEscapeSaveNothing)
     {
         processor().currentPresetName = "Radio Promo";

@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "engine/UserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -148,13 +149,13 @@ namespace testing_support
 
     void removeProductFolder()
     {
-        const auto applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        const auto applicationData = UserFolders::applicationData();
         if (! applicationData.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
         {
             ADD_FAILURE() << "the application-data folder " << applicationData.getFullPathName()
                           << " is not a throw-away one; nothing removed";
             return;
         }
-        applicationData.getChildFile ("Tamsio").deleteRecursively();
+        UserFolders::product().deleteRecursively();
     }
 }

@@ -1,28 +1,43 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/UserFolders.h"
 
 #include <cstdlib>
 
 namespace testing_support
 {
+    // Sets an environment variable of this process, where the framework and
+    // every loaded module read it.
+    inline void setEnvironmentVariable (const char* name, const char* value)
+    {
+       #ifdef _WIN32
+        _putenv_s (name, value);
+       #else
+        setenv (name, value, 1);
+       #endif
+    }
+
     // Points the per-user application-data folder at a throw-away folder for
     // the life of a process, so settings and presets never touch the user's
-    // own. JUCE on Linux takes that folder from the home folder (~/.config)
-    // and ignores XDG_CONFIG_HOME, so the home folder moves too.
+    // own. The home folder moves into it too: a deleted preset goes to the
+    // trash, which the framework finds under the home folder.
     class TemporaryAppData
     {
     public:
         TemporaryAppData()
         {
             applicationData.createDirectory();
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", applicationData.getFullPathName().toRawUTF8(), 1);
+            setEnvironmentVariable (UserFolders::applicationDataVariable,
+                                    applicationData.getFullPathName().toRawUTF8());
+           #ifndef _WIN32
+            const auto home = applicationData.getChildFile ("home");
+            home.createDirectory();
+            setEnvironmentVariable ("HOME", home.getFullPathName().toRawUTF8());
+           #endif
         }
 
-        ~TemporaryAppData() { home.deleteRecursively(); }
+        ~TemporaryAppData() { applicationData.deleteRecursively(); }
 
-        const juce::File home = juce::File::createTempFile ("tamsio-home");
-        const juce::File applicationData = home.getChildFile (".config");
+        const juce::File applicationData = juce::File::createTempFile ("tamsio-appdata");
     };
 }

@@ -1,4 +1,5 @@
 #include "engine/TamsioProcessor.h"
+#include "engine/UserFolders.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@ namespace
 {
     juce::File productFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tamsio");
+        return UserFolders::product();
     }
 
     class UiSettings : public ::testing::Test

@@ -1,5 +1,6 @@
 #include "engine/PresetFileName.h"
 #include "engine/TamsioProcessor.h"
+#include "engine/UserFolders.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace
 {
     juce::File applicationData()
     {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        return UserFolders::applicationData();
     }
 
     juce::File presetFile (const juce::String& fileName)
@@ -42,7 +43,7 @@ namespace
         juce::StringArray paths;
         for (const auto& entry : juce::RangedDirectoryIterator (applicationData(), true, "*",
                                                                 juce::File::findFilesAndDirectories))
-            paths.add (entry.getFile().getRelativePathFrom (applicationData()));
+            paths.add (entry.getFile().getRelativePathFrom (applicationData()).replaceCharacter ('\\', '/'));
         paths.sort (false);
         return paths;
     }
@@ -69,18 +70,20 @@ TEST_F (UserPreset, ListingTakesPresetFilesOfAnyExtensionCaseSortedByUpperCase)
 {
     TamsioProcessor processor;
     const auto blob = stateOf (processor);
+    // "voice" goes first: where the file system ignores case, "Voice" then
+    // replaces it, and where it does not, both stay and list as one.
     for (const auto* name : { "b.tspreset", "A.tspreset", "c.TSPRESET", "take.2.tspreset", "_x.tspreset",
-                              "Voice 2.tspreset", "Voice.tspreset", "voice.tspreset", "notes.txt",
+                              "Voice 2.tspreset", "voice.tspreset", "Voice.tspreset", "notes.txt",
                               "tspreset", ".hidden.tspreset", ".tspreset" })
         presetFile (name).replaceWithData (blob.getData(), blob.getSize());
     presetFile ("x.tspreset").createDirectory();
     presetFile ("sub").getChildFile ("inner.tspreset").create();
 
     // "_" sorts after the letters once they are upper case; names that differ
-    // only in case keep a fixed order; names the naming rule would change (a
+    // only in case are one preset; names the naming rule would change (a
     // leading dot) are not offered, since they could not be saved again.
     EXPECT_EQ (TamsioProcessor::getUserPresetNames(),
-               juce::StringArray ({ "A", "b", "c", "take.2", "Voice", "voice", "Voice 2", "_x" }));
+               juce::StringArray ({ "A", "b", "c", "take.2", "Voice", "Voice 2", "_x" }));
 }
 
 TEST_F (UserPreset, SavingWritesTheTrimmedNameAndMakesItCurrent)
@@ -208,7 +211,6 @@ TEST_F (UserPreset, LoadingAPresetWithoutAProfileClearsTheInstalledOne)
 TEST_F (UserPreset, DeletingResetsTheNameOnlyForTheCurrentPreset)
 {
     TamsioProcessor processor;
-    processor.saveUserPreset ("voice");
     processor.saveUserPreset ("Other");
     moveEveryParameterOffDefault (processor);
     processor.saveUserPreset ("Voice");
@@ -217,7 +219,6 @@ TEST_F (UserPreset, DeletingResetsTheNameOnlyForTheCurrentPreset)
     {
         testing_support::HostStateChangeCounter host (processor);
         processor.deleteUserPreset ("Other");
-        processor.deleteUserPreset ("voice");
         EXPECT_EQ (processor.currentPresetName, "Voice");
         EXPECT_EQ (host.count, 0);
         EXPECT_EQ (TamsioProcessor::getUserPresetNames(), juce::StringArray ({ "Voice" }));
@@ -229,6 +230,62 @@ TEST_F (UserPreset, DeletingResetsTheNameOnlyForTheCurrentPreset)
     EXPECT_EQ (host.count, 1);
     EXPECT_EQ (allParameterValues (processor), values);
     EXPECT_TRUE (TamsioProcessor::getUserPresetNames().isEmpty());
+}
+
+// The same on a file system that keeps case apart and on one that ignores it.
+TEST_F (UserPreset, ANameInAnotherCaseIsTheSamePresetForEveryOperation)
+{
+    TamsioProcessor processor;
+    processor.saveUserPreset ("Voice");
+    processor.setParameterValue ("outputTrim", 4.0f);
+    testing_support::HostStateChangeCounter host (processor);
+
+    processor.saveUserPreset ("VOICE");
+
+    EXPECT_EQ (processor.currentPresetName, "Voice");
+    EXPECT_EQ (host.count, 1);
+    EXPECT_EQ (TamsioProcessor::getUserPresetNames(), juce::StringArray ({ "Voice" }));
+    EXPECT_EQ (presetNameInside (presetFile ("Voice.tspreset")), "Voice");
+    EXPECT_EQ (TamsioProcessor::getPresetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    processor.setParameterValue ("outputTrim", 0.0f);
+    processor.currentPresetName = "Before";
+    processor.loadUserPreset ("voice");
+    EXPECT_EQ (testing_support::parameterValue (processor, "outputTrim"), 4.0f);
+    EXPECT_EQ (processor.currentPresetName, "Voice");
+
+    processor.deleteUserPreset ("vOICE");
+    EXPECT_EQ (processor.currentPresetName, "INIT - Default");
+    EXPECT_TRUE (TamsioProcessor::getUserPresetNames().isEmpty());
+}
+
+// Only where the file system keeps case apart can two such files exist.
+TEST_F (UserPreset, FilesWhoseNamesDifferOnlyInCaseAreOnePreset)
+{
+    TamsioProcessor first;
+    first.setParameterValue ("outputTrim", 1.0f);
+    const auto firstBlob = stateOf (first);
+    presetFile ("Voice.tspreset").replaceWithData (firstBlob.getData(), firstBlob.getSize());
+    TamsioProcessor second;
+    second.setParameterValue ("outputTrim", 2.0f);
+    const auto secondBlob = stateOf (second);
+    presetFile ("voice.TSPRESET").replaceWithData (secondBlob.getData(), secondBlob.getSize());
+    if (TamsioProcessor::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles) != 2)
+        GTEST_SKIP() << "this file system ignores case";
+
+    EXPECT_EQ (TamsioProcessor::getUserPresetNames(), juce::StringArray ({ "Voice" }));
+
+    TamsioProcessor processor;
+    processor.loadUserPreset ("VOICE");
+    EXPECT_EQ (testing_support::parameterValue (processor, "outputTrim"), 1.0f);
+    EXPECT_EQ (processor.currentPresetName, "Voice");
+
+    processor.saveUserPreset ("voice");
+    EXPECT_EQ (contentOf (presetFile ("Voice.tspreset")), stateOf (processor));
+    EXPECT_EQ (contentOf (presetFile ("voice.TSPRESET")), secondBlob);
+
+    processor.deleteUserPreset ("Voice");
+    EXPECT_EQ (TamsioProcessor::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (UserPreset, AnUpperCaseExtensionIsTheSamePresetForEveryOperation)
@@ -267,6 +324,9 @@ TEST_F (UserPreset, ATypedNameBecomesALegalFileNameInsideTheFolder)
         { juce::String ("bell") + juce::String::charToString (7), "bell_" },
         { "con", "con_" },
         { "LPT1.mine", "LPT1_.mine" },
+        { "conin$", "conin$_" },
+        { "COM0", "COM0_" },
+        { juce::CharPointer_UTF8 ("lpt\xc2\xb2.x"), juce::CharPointer_UTF8 ("lpt\xc2\xb2_.x") },
         { "nul ", "nul_" },
         { "Take #2, warm; @home", "Take #2, warm; @home" },
         { juce::String::repeatedString ("x", 300), juce::String::repeatedString ("x", 100) },

@@ -1,28 +1,10 @@
 #include "tests/editor/support/EditorSnapshot.h"
 
+#include "tests/editor/support/WindowManagerAtoms.h"
 #include "tests/support/TestHelpers.h"
-
-#include <X11/Xlib.h>
 
 namespace testing_support
 {
-    // JUCE looks the window-manager atoms up without creating them; a bare X
-    // server with no window manager has none, and JUCE then sends atom 0. The
-    // connection stays open for the life of the process, as a window manager's
-    // would: the server forgets its atoms when its last client leaves.
-    static void createWindowManagerAtoms()
-    {
-        static Display* const display = XOpenDisplay (nullptr);
-        if (display != nullptr)
-        {
-            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                                      "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS" })
-                XInternAtom (display, name, False);
-            XFlush (display);
-        }
-    }
-
     OpenEditor::OpenEditor (int width, int height)
         : processorInstance ((createWindowManagerAtoms(), std::make_unique<TamsioProcessor>()))
     {
