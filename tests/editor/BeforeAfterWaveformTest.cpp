@@ -1,5 +1,6 @@
 #include "editor/views/BeforeAfterWaveform.h"
 #include "tests/editor/support/ViewRendering.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,39 @@ TEST (BeforeAfterWaveform, TheOutputEnvelopeShowsOnlyWhileActive)
     EXPECT_TRUE (testing_support::samePixels (render (false, 0.1f), render (false, 0.9f)))
         << "bypassed, the output record is not drawn";
     EXPECT_FALSE (testing_support::samePixels (render (true, 0.1f), render (true, 0.9f)));
+}
+
+TEST (BeforeAfterWaveform, RepaintsOnlyWhenRecordsArrive)
+{
+    struct CountingWaveform : BeforeAfterWaveform
+    {
+        using BeforeAfterWaveform::BeforeAfterWaveform;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            BeforeAfterWaveform::paint (g);
+        }
+        int paints = 0;
+    };
+
+    TamsioProcessor processor;
+    CountingWaveform view (processor);
+    view.setSize (600, 94);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    testing_support::pumpMessages (200);
+
+    const int settled = view.paints;
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        view.pullFromProcessor();
+        testing_support::pumpMessages (40);
+    }
+    EXPECT_EQ (view.paints, settled) << "ticks without records repaint nothing";
+
+    pushRecord (processor, 0.5f, 0.4f);
+    view.pullFromProcessor();
+    testing_support::pumpMessages (200);
+    EXPECT_GT (view.paints, settled);
+    view.removeFromDesktop();
 }
