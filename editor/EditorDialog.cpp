@@ -128,6 +128,13 @@ bool EditorDialog::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+// The dialog keeps covering the editor when the window is resized under it.
+void EditorDialog::parentSizeChanged()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
 void EditorDialog::mouseDown (const juce::MouseEvent&)
 {
     // Clicks beside the card stop here, so nothing behind the dialog gets them.

@@ -41,6 +41,7 @@ public:
     std::function<void (int result)> onDismissed;
 
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentSizeChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;

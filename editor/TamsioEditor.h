@@ -80,9 +80,11 @@ private:
     void createPanels();
     void installHeaderActions();
     void closeAllOverlays();
+    bool prepareToOpen (juce::Component* panel);
+    void showPanel (juce::Component& panel);
     void togglePresetLibrary();
     void toggleSettingsPanel();
-    void showSettingsPanel();
+    void refreshSettingsPanel();
     void stepPreset (int direction);
     void relabelPresetTrigger();
     void showSaveUserPresetDialog();

@@ -63,36 +63,47 @@ void TamsioEditor::closeAllOverlays()
     presetTrigger.repaint();
 }
 
-// A second click on the trigger closes the library; any other panel closes first.
+// Every panel covers the whole editor. A second click on the button that
+// opened a panel closes it; any other panel closes first. False when there is
+// nothing more to do.
+bool TamsioEditor::prepareToOpen (juce::Component* panel)
+{
+    const bool wasOpen = panel != nullptr && panel->isVisible();
+    closeAllOverlays();
+    if (wasOpen || panel == nullptr)
+        return false;
+
+    panel->setBounds (getLocalBounds());
+    return true;
+}
+
+void TamsioEditor::showPanel (juce::Component& panel)
+{
+    panel.setVisible (true);
+    panel.toFront (true);
+}
+
 void TamsioEditor::togglePresetLibrary()
 {
-    const bool wasOpen = presetOverlay != nullptr && presetOverlay->isVisible();
-    closeAllOverlays();
-    if (wasOpen || presetOverlay == nullptr)
+    if (! prepareToOpen (presetOverlay.get()))
         return;
 
-    presetOverlay->setBounds (getLocalBounds());
     presetOverlay->showAt (presetBlockArea);
-    presetOverlay->setVisible (true);
-    presetOverlay->toFront (true);
+    showPanel (*presetOverlay);
     presetTrigger.open = true;
     presetTrigger.repaint();
 }
 
 void TamsioEditor::toggleSettingsPanel()
 {
-    const bool wasOpen = settingsOverlay != nullptr && settingsOverlay->isVisible();
-    closeAllOverlays();
-    if (wasOpen || settingsOverlay == nullptr)
+    if (! prepareToOpen (settingsOverlay.get()))
         return;
 
-    settingsOverlay->setBounds (getLocalBounds());
-    showSettingsPanel();
-    settingsOverlay->setVisible (true);
-    settingsOverlay->toFront (true);
+    refreshSettingsPanel();
+    showPanel (*settingsOverlay);
 }
 
-void TamsioEditor::showSettingsPanel()
+void TamsioEditor::refreshSettingsPanel()
 {
     settingsOverlay->showAt (settingsButton.getBounds(), getWidth(), fineTuneMode, processorRef.showTooltips);
 }
@@ -241,7 +252,7 @@ void TamsioEditor::toggleHoverTips()
 
     // The open panel shows the new state and stays as it is.
     if (settingsOverlay != nullptr)
-        showSettingsPanel();
+        refreshSettingsPanel();
 
     if (! processorRef.showTooltips)
         tooltipOverlay.updateForMouse (nullptr, {});

@@ -1,7 +1,6 @@
 #include "editor/controls/Palette.h"
 #include "editor/controls/UiScale.h"
 #include "editor/panels/PresetPopoverOverlay.h"
-#include "engine/UserFolders.h"
 #include "tests/editor/support/ActionTestDoubles.h"
 #include "tests/support/TestHelpers.h"
 
@@ -25,7 +24,7 @@ namespace
         {
             uiScale = 1.0f;
             testing_support::clearPresetsFolder();
-            if (trashFolder().isAChildOf (UserFolders::applicationData()))
+            if (isTestHome())
                 trashFolder().getParentDirectory().deleteRecursively();
         }
 
@@ -34,7 +33,13 @@ namespace
             TamsioProcessor::getPresetsFolder().getChildFile (name + ".tspreset").replaceWithText ("not a state");
         }
 
-        // The trash of the test run's home folder, inside its throw-away folder.
+        // The test run moves the home folder into a throw-away folder.
+        static bool isTestHome()
+        {
+            return juce::File ("~").getFileName().endsWith ("tamsio-home");
+        }
+
+        // The trash the framework uses under the home folder.
         static juce::File trashFolder()
         {
             return juce::File ("~/.local/share/Trash/files");
@@ -137,7 +142,7 @@ namespace
 
     TEST_F (PresetLibrary, DeletingTheCurrentPresetMovesItToTheTrashAndMakesInitCurrent)
     {
-        ASSERT_TRUE (trashFolder().isAChildOf (UserFolders::applicationData())) << "never the user's own trash";
+        ASSERT_TRUE (isTestHome()) << "never the user's own trash";
         ASSERT_TRUE (trashFolder().createDirectory());
         writeUserPreset ("Mine");
         writeUserPreset ("Other");

@@ -14,7 +14,11 @@ namespace
     {
     protected:
         SaveUserPresetDialog() { testing_support::clearPresetsFolder(); }
-        ~SaveUserPresetDialog() override { testing_support::clearPresetsFolder(); }
+        ~SaveUserPresetDialog() override
+        {
+            testing_support::clearPresetsFolder();
+            testing_support::storeEditorSize (1140, 652);
+        }
 
         TamsioEditor& editor() { return EditorTestAccess::of (open.editor()); }
         TamsioProcessor& processor() { return open.processor(); }
@@ -69,6 +73,9 @@ namespace
         EXPECT_NE (dialog.getButton ("Cancel"), nullptr);
         EXPECT_FALSE (EditorTestAccess::presetOverlay (editor())->isVisible());
         EXPECT_FALSE (EditorTestAccess::presetTrigger (editor()).open);
+
+        EditorTestAccess::windowSizeChosen (editor(), 1360, 778);
+        EXPECT_EQ (dialog.getBounds(), editor().getLocalBounds()) << "it follows the window's size";
     }
 
     struct SaveCase

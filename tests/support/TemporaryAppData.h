@@ -30,14 +30,18 @@ namespace testing_support
             setEnvironmentVariable (UserFolders::applicationDataVariable,
                                     applicationData.getFullPathName().toRawUTF8());
            #ifndef _WIN32
-            const auto home = applicationData.getChildFile ("home");
             home.createDirectory();
             setEnvironmentVariable ("HOME", home.getFullPathName().toRawUTF8());
            #endif
         }
 
-        ~TemporaryAppData() { applicationData.deleteRecursively(); }
+        ~TemporaryAppData()
+        {
+            applicationData.deleteRecursively();
+            home.deleteRecursively();
+        }
 
         const juce::File applicationData = juce::File::createTempFile ("tamsio-appdata");
+        const juce::File home = juce::File::createTempFile ("tamsio-home");
     };
 }

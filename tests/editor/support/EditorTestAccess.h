@@ -19,11 +19,9 @@ struct EditorTestAccess
     static PresetPopoverOverlay* presetOverlay (TamsioEditor& e) { return e.presetOverlay.get(); }
     static SettingsPopoverOverlay* settingsOverlay (TamsioEditor& e) { return e.settingsOverlay.get(); }
     static AboutPopoverOverlay* aboutOverlay (TamsioEditor& e) { return e.aboutOverlay.get(); }
-    static UpdateModalOverlay* updateOverlay (TamsioEditor& e) { return e.updateOverlay.get(); }
     static juce::Rectangle<int> logoArea (TamsioEditor& e) { return e.logoArea; }
     static bool fineTuneMode (TamsioEditor& e) { return e.fineTuneMode; }
-    static void closeAllOverlays (TamsioEditor& e) { e.closeAllOverlays(); }
-    static void stepPreset (TamsioEditor& e, int direction) { e.stepPreset (direction); }
+    static void windowSizeChosen (TamsioEditor& e, int width, int height) { e.windowSizeChosen (width, height); }
 
     // Dialogs and the system opener.
     static EditorDialog* activeDialog (TamsioEditor& e) { return e.activeDialog.get(); }
