@@ -2,16 +2,25 @@
 
 namespace
 {
-constexpr int minimumWidth = 940;
-constexpr int minimumHeight = 538;
-constexpr int maximumWidth = 1680;
-constexpr int maximumHeight = 960;
-constexpr int defaultWidth = 1140;
-constexpr double aspectRatio = 1140.0 / 652.0;
-constexpr std::uint32_t restoreWindowMs = 1500;
-constexpr int maximumRestoreAttempts = 4;
-constexpr int tickIntervalMs = 33;
-} // namespace
+    constexpr int minimumWidth = 940;
+    constexpr int minimumHeight = 538;
+    constexpr int maximumWidth = 1680;
+    constexpr int maximumHeight = 960;
+    constexpr int defaultWidth = 1140;
+    constexpr double aspectRatio = 1140.0 / 652.0;
+
+    // How long after opening the restore watches the size, and how often it
+    // corrects a host that keeps another size before leaving it alone.
+    constexpr std::uint32_t restoreWindowMs = 1500;
+    constexpr int maximumRestoreAttempts = 4;
+
+    constexpr int tickIntervalMs = 33;
+
+    bool userIsDragging()
+    {
+        return juce::Desktop::getInstance().getMainMouseSource().isDragging();
+    }
+}
 
 TamsioEditor::TamsioEditor (TamsioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
@@ -27,9 +36,7 @@ TamsioEditor::TamsioEditor (TamsioProcessor& processorToEdit)
     addAndMakeVisible (tooltipOverlay);
 
     processorRef.loadUiSettings();
-    setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
-    getConstrainer()->setFixedAspectRatio (aspectRatio);
+    applyWindowRules();
     openAtStoredSize();
 
     setRemainingTooltips();
@@ -46,6 +53,19 @@ TamsioEditor::~TamsioEditor()
     setLookAndFeel (nullptr);
 }
 
+void TamsioEditor::applyWindowRules()
+{
+    // The host may resize, and the editor shows its own corner resizer. The
+    // limits apply to the still empty bounds at once, so the first layout is
+    // at the smallest size.
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+}
+
+// The stored width, within the limits (a narrower one opens at the default
+// width), at the height of the aspect ratio; the height is held to the limits
+// too, so the widest window opens at the largest size the limits allow.
 void TamsioEditor::openAtStoredSize()
 {
     int width = processorRef.editorWidth;
@@ -63,6 +83,7 @@ void TamsioEditor::openAtStoredSize()
     setBounds (getX(), getY(), width, height);
 }
 
+// Signed difference, so the test survives the counter's wrap-around.
 bool TamsioEditor::restoreWindowOpen() const noexcept
 {
     return restoreDeadlineMs != 0
@@ -71,6 +92,8 @@ bool TamsioEditor::restoreWindowOpen() const noexcept
 
 bool TamsioEditor::restoreSizeStep()
 {
+    saveSizeWhenDragEnds();
+
     const bool open = restoreWindowOpen();
     if (! restorePending || ! isShowing())
         return false;
@@ -79,29 +102,43 @@ bool TamsioEditor::restoreSizeStep()
     {
         if (++restoreAttempts >= maximumRestoreAttempts)
             restorePending = false;
+
         setBounds (getX(), getY(), wantedWidth, wantedHeight);
         return true;
     }
 
     if (! open)
         restorePending = false;
+
     return false;
 }
 
+// Only sizes the user drags to, once the opening's restore is over, are kept;
+// the drag wins over the restore at once, but the file and the host hear of
+// the size once, when the drag ends.
 void TamsioEditor::saveSizeAfterUserDrag()
 {
-    const bool dragging = juce::Desktop::getInstance().getMainMouseSource().isDragging();
-    const int width = getWidth();
-    const int height = getHeight();
-    if (! isShowing() || restoreWindowOpen() || ! dragging || width < minimumWidth || height < minimumHeight
-        || (width == processorRef.editorWidth && height == processorRef.editorHeight))
+    if (! isShowing() || restoreWindowOpen() || ! userIsDragging()
+        || getWidth() < minimumWidth || getHeight() < minimumHeight)
         return;
 
-    wantedWidth = width;
-    wantedHeight = height;
+    wantedWidth = getWidth();
+    wantedHeight = getHeight();
     restorePending = false;
-    processorRef.editorWidth = width;
-    processorRef.editorHeight = height;
+    dragSizeUnsaved = true;
+}
+
+void TamsioEditor::saveSizeWhenDragEnds()
+{
+    if (! dragSizeUnsaved || userIsDragging())
+        return;
+
+    dragSizeUnsaved = false;
+    if (wantedWidth == processorRef.editorWidth && wantedHeight == processorRef.editorHeight)
+        return;
+
+    processorRef.editorWidth = wantedWidth;
+    processorRef.editorHeight = wantedHeight;
     processorRef.saveUiSettings();
     processorRef.notifyHostStateChanged();
 }

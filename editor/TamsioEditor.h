@@ -60,9 +60,15 @@ private:
 
     // Window frame: opening size, size restore on the first ticks, size saving
     // after a user's drag, logo clicks.
+    void applyWindowRules();
     void openAtStoredSize();
+    // First step of every tick: stores the size a user's drag ended at, then
+    // corrects a host that showed the window at another size. True when it
+    // set the size, and the rest of the tick is skipped.
     bool restoreSizeStep();
+    // Run by resized: notes a size the user is dragging the window to.
     void saveSizeAfterUserDrag();
+    void saveSizeWhenDragEnds();
     bool restoreWindowOpen() const noexcept;
 
     // Controls and view modes.
@@ -243,6 +249,8 @@ private:
     std::uint32_t restoreDeadlineMs = 0;
     int restoreAttempts = 0;
     bool restorePending = false;
+    // A user's drag changed the size; it is stored once the mouse is up.
+    bool dragSizeUnsaved = false;
 
     friend struct EditorTestAccess;
 

@@ -117,5 +117,5 @@ void FloatingTooltipOverlay::paint (juce::Graphics& g)
                             juce::jmax (0.0f, bubble.getHeight() - 1.0f), cornerRadius, 1.0f);
 
     const auto textArea = bubbleBounds.reduced (textPaddingX, textPaddingY).toFloat();
-    layOut (shownTip, static_cast<float> (bubbleBounds.getWidth() - 2 * textPaddingX)).draw (g, textArea);
+    layOut (shownTip, static_cast<float> (juce::jmax (0, bubbleBounds.getWidth() - 2 * textPaddingX))).draw (g, textArea);
 }

@@ -45,6 +45,37 @@ namespace
 
         return { static_cast<std::uint32_t> (width), static_cast<std::uint32_t> (std::max<std::int64_t> (1, height)) };
     }
+
+    // The largest size inside the wanted one whose height is the width's at
+    // the fixed aspect ratio, to the nearest pixel, both held to the limits
+    // (or, when no such size fits, the smallest). Taken from the width as the
+    // editor opens, so the largest window is the limits' own size and not a
+    // pixel narrower, as a ratio fitted from the height would give.
+    juce::Point<int> fittedToAspectRatio (juce::Point<int> wanted, const juce::ComponentBoundsConstrainer& limits)
+    {
+        const double ratio = limits.getFixedAspectRatio();
+        const auto fromWidth = [&] (int width)
+        {
+            width = juce::jlimit (limits.getMinimumWidth(), limits.getMaximumWidth(), width);
+            return juce::Point<int> (width, juce::jlimit (limits.getMinimumHeight(), limits.getMaximumHeight(),
+                                                          juce::roundToInt (width / ratio)));
+        };
+        const auto fromHeight = [&] (int height)
+        {
+            height = juce::jlimit (limits.getMinimumHeight(), limits.getMaximumHeight(), height);
+            return juce::Point<int> (juce::jlimit (limits.getMinimumWidth(), limits.getMaximumWidth(),
+                                                   juce::roundToInt (height * ratio)), height);
+        };
+        const auto fits = [wanted] (juce::Point<int> size) { return size.x <= wanted.x && size.y <= wanted.y; };
+        const auto area = [] (juce::Point<int> size) { return static_cast<std::int64_t> (size.x) * size.y; };
+
+        const auto byWidth = fromWidth (wanted.x), byHeight = fromHeight (wanted.y);
+        if (fits (byWidth) != fits (byHeight))
+            return fits (byWidth) ? byWidth : byHeight;
+
+        const bool widthLarger = area (byWidth) >= area (byHeight);
+        return widthLarger == fits (byWidth) ? byWidth : byHeight;
+    }
 }
 
 std::unique_ptr<ClapEditorHost> ClapEditorHost::create (juce::AudioProcessor& processor,
@@ -140,9 +171,19 @@ juce::Point<int> ClapEditorHost::adjustedSize (juce::Point<int> wanted) const
     auto bounds = editor->getBounds().withSize (juce::jmax (1, juce::roundToInt (wanted.x / scale)),
                                                 juce::jmax (1, juce::roundToInt (wanted.y / scale)));
 
-    // The host drags the window's bottom-right corner.
     if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+    {
+        if (constrainer->getFixedAspectRatio() > 0.0)
+        {
+            const auto fitted = fittedToAspectRatio ({ bounds.getWidth(), bounds.getHeight() }, *constrainer);
+            bounds.setSize (fitted.x, fitted.y);
+        }
+        else
+        {
+            // The host drags the window's bottom-right corner.
+            constrainer->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+        }
+    }
 
     return { juce::roundToInt (bounds.getWidth() * scale), juce::roundToInt (bounds.getHeight() * scale) };
 }

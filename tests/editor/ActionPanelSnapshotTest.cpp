@@ -57,7 +57,7 @@ namespace
         snapshot ("library");
 
         // Scrolled to the user presets, with the pointer on the last row's delete box.
-        auto* library = EditorTestAccess::presetOverlay (editor());
+        auto* library = EditorTestAccess::presetOverlay (editor()).get();
         const auto list = library->getListArea();
         library->mouseWheelMove (testing_support::mouseEventAt (*library, list.getCentre()), { 0.0f, -100.0f, false, false, false });
         const int last = static_cast<int> (library->getRows().size()) - 1;

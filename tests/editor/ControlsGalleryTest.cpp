@@ -5,6 +5,7 @@
 #include "editor/controls/PresetTriggerButton.h"
 #include "editor/controls/TamsioLookAndFeel.h"
 #include "editor/controls/UiScale.h"
+#include "tests/editor/support/EditorSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -163,9 +164,7 @@ TEST (ControlsGallery, WritesEveryControlInItsStates)
         const auto image = gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f);
         uiScale = previous;
 
-        const juce::File folder (TAMSIO_SNAPSHOT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile ("frame-controls-scale" + juce::String (scale, 2) + "-"
+        const auto file = testing_support::snapshotFolder().getChildFile ("frame-controls-scale" + juce::String (scale, 2) + "-"
                                                + juce::String (gallery.getWidth()) + "x" + juce::String (gallery.getHeight()) + ".png");
         file.deleteFile();
         juce::FileOutputStream stream (file);

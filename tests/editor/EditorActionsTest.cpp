@@ -75,7 +75,7 @@ namespace
     TEST_F (EditorActions, TheTriggerTogglesTheLibraryAndItsOpenState)
     {
         auto& trigger = EditorTestAccess::presetTrigger (editor());
-        auto* library = EditorTestAccess::presetOverlay (editor());
+        auto* library = EditorTestAccess::presetOverlay (editor()).get();
 
         click (trigger);
         EXPECT_TRUE (library->isVisible());
@@ -91,8 +91,8 @@ namespace
     {
         auto& trigger = EditorTestAccess::presetTrigger (editor());
         auto& gear = EditorTestAccess::settingsButton (editor());
-        auto* library = EditorTestAccess::presetOverlay (editor());
-        auto* settings = EditorTestAccess::settingsOverlay (editor());
+        auto* library = EditorTestAccess::presetOverlay (editor()).get();
+        auto* settings = EditorTestAccess::settingsOverlay (editor()).get();
 
         click (trigger);
         click (gear);
@@ -153,7 +153,7 @@ namespace
         testing_support::StateChangeCounter counter;
         processor().addListener (&counter);
         click (EditorTestAccess::settingsButton (editor()));
-        auto* settings = EditorTestAccess::settingsOverlay (editor());
+        auto* settings = EditorTestAccess::settingsOverlay (editor()).get();
 
         click (settings->hoverTipsButton);
         processor().removeListener (&counter);
@@ -176,7 +176,7 @@ namespace
         EXPECT_TRUE (EditorTestAccess::fineTuneMode (editor()));
 
         click (EditorTestAccess::settingsButton (editor()));
-        auto* settings = EditorTestAccess::settingsOverlay (editor());
+        auto* settings = EditorTestAccess::settingsOverlay (editor()).get();
         EXPECT_EQ (settings->viewModeButton.getButtonText(), "Switch to Simple View");
         click (settings->viewModeButton);
 

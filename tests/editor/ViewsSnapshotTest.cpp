@@ -1,3 +1,4 @@
+#include "editor/controls/TamsioLookAndFeel.h"
 #include "editor/views/BeforeAfterWaveform.h"
 #include "editor/views/ClickSparkView.h"
 #include "editor/views/DeEssXYPad.h"
@@ -18,12 +19,14 @@ namespace
 {
     // The views at the places the editor's layout gives them at 1140 x 652 (the
     // card views of the simple view, the OUTPUT card's of the fine-tune view),
-    // on the window background, fed with readings the test chooses.
+    // on the window background and under the editor's look-and-feel (its
+    // embedded faces), fed with readings the test chooses.
     struct ViewBoard : juce::Component
     {
         explicit ViewBoard (TamsioProcessor& processor)
             : waveform (processor), eqCurve (processor), pad (processor.valueTreeState)
         {
+            setLookAndFeel (&lookAndFeel);
             setSize (1140, 652);
             place (waveform, { 24, 101, 1092, 94 });
             place (sparks, { 25, 278, 248, 42 });
@@ -43,6 +46,8 @@ namespace
             view.setBounds (bounds);
         }
 
+        ~ViewBoard() override { setLookAndFeel (nullptr); }
+
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff090c14)); }
 
         juce::File writeSnapshot (const juce::String& name)
@@ -55,6 +60,7 @@ namespace
             return file;
         }
 
+        TamsioLookAndFeel lookAndFeel;
         BeforeAfterWaveform waveform;
         ClickSparkView sparks;
         NoiseProfileView profile;
@@ -153,7 +159,7 @@ TEST (ViewsSnapshot, SignalFailingTheSpecWhileBypassedWithoutAProfile)
     board.levelGr.setValue (12.0f);
     board.levelGr.setActive (false);
     board.limiterGr.setValue (20.0f);
-    board.outputMeter.setDisplayDb (0.4f);
+    board.outputMeter.setDisplayDb (-6.0f);
     board.outputMeter.setHeldPeakDb (0.3f);
     board.outputMeter.setCeilingDb (-1.0f);
     board.checklist.updateChecks (0, -14.0f, -16.0f, 0.3f, -1.0f, -48.0f, true, true);

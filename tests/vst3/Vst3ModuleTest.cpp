@@ -289,3 +289,106 @@ TEST_F (Vst3Module, AFreshInstanceRestoredFromTheHostsStateSoundsTheSame)
     prepareStereo (*plain, 48000.0, 256);
     EXPECT_NE (render (*plain, left, right, 256), restored);
 }
+
+namespace
+{
+    // The module reads the per-user settings file when its editor opens, from
+    // the test run's throw-away application-data folder.
+    void storeWindowSize (int width, int height)
+    {
+        const juce::File folder = juce::File (juce::SystemStats::getEnvironmentVariable ("TAMSIO_APPLICATION_DATA", {}))
+                                      .getChildFile ("Tamsio");
+        folder.createDirectory();
+        folder.getChildFile ("ui_settings.json")
+            .replaceWithText ("{\"editorWidth\": " + juce::String (width) + ", \"editorHeight\": " + juce::String (height)
+                              + ", \"showTooltips\": true}");
+    }
+
+    // Runs the host's message loop, which also runs the module's timers and
+    // window events, for this long.
+    void runLoop (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    using Size = juce::Point<int>;
+    Size sizeOf (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
+
+    // The module's editor shown as a host shows it, in a top-level window.
+    struct ShownEditor
+    {
+        explicit ShownEditor (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+        {
+            if (editor == nullptr)
+                return;
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            runLoop (400);
+        }
+
+        ~ShownEditor()
+        {
+            editor.reset();
+            runLoop (50);
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+}
+
+TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
+{
+    struct Case { int storedWidth, storedHeight; Size opened; const char* why; };
+    const Case cases[] = {
+        { 1140, 652, { 1140, 652 }, "the default" },
+        { 940, 538, { 940, 538 }, "the smallest" },
+        { 1360, 778, { 1360, 778 }, "in between" },
+        { 1680, 960, { 1680, 960 }, "the largest, held to the height limit" },
+        { 900, 515, { 1140, 652 }, "a width below the limits is not taken from the file" },
+        { 1700, 972, { 1140, 652 }, "nor one above them" },
+    };
+
+    for (const auto& c : cases)
+    {
+        storeWindowSize (c.storedWidth, c.storedHeight);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        {
+            ShownEditor shown (*instance);
+            ASSERT_NE (shown.editor, nullptr);
+            EXPECT_EQ (sizeOf (*shown.editor), c.opened) << c.storedWidth << ": " << c.why;
+        }
+    }
+    storeWindowSize (1140, 652);
+}
+
+TEST_F (Vst3Module, HostResizingKeepsTheEditorsAspectRatioAndLimits)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ShownEditor shown (*instance);
+    ASSERT_NE (shown.editor, nullptr);
+    runLoop (1400);  // past the opening's size restore
+
+    struct Case { Size asked; const char* why; };
+    const Case cases[] = {
+        { { 1500, 700 }, "too flat" },
+        { { 1000, 900 }, "too tall" },
+        { { 400, 300 }, "below the limits" },
+        { { 2500, 1600 }, "above the limits" },
+        { { 1360, 778 }, "on the ratio" },
+    };
+
+    for (const auto& c : cases)
+    {
+        shown.editor->setSize (c.asked.x, c.asked.y);
+        runLoop (150);
+        const auto size = sizeOf (*shown.editor);
+        EXPECT_NEAR ((double) size.x / size.y, 1140.0 / 652.0, 0.004) << c.why << ": " << size.toString();
+        EXPECT_TRUE (size.x >= 940 && size.x <= 1680 && size.y >= 538 && size.y <= 960) << c.why << ": " << size.toString();
+    }
+    EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778));
+}

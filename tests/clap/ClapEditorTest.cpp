@@ -1,0 +1,153 @@
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#if TAMSIO_TEST_HAVE_X11
+ #include <X11/Xlib.h>
+#endif
+
+using namespace clap_test;
+
+namespace
+{
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+
+    // The per-user settings file every instance reads when it opens its
+    // editor, in the test run's throw-away application-data folder.
+    void storeWindowSize (int width, int height)
+    {
+        const std::filesystem::path folder = std::filesystem::path (std::getenv ("TAMSIO_APPLICATION_DATA")) / "Tamsio";
+        std::filesystem::create_directories (folder);
+        std::ofstream (folder / "ui_settings.json", std::ios::trunc)
+            << "{\"editorWidth\": " << width << ", \"editorHeight\": " << height << ", \"showTooltips\": true}";
+    }
+
+    class ClapEditorWindow : public ::testing::Test
+    {
+    protected:
+        void TearDown() override
+        {
+            storeWindowSize (1140, 652);
+            EXPECT_EQ (host.threadRuleViolations.load(), 0) << "main-thread host calls came from another thread";
+        }
+
+        static Size sizeOf (PluginInstance& instance)
+        {
+            Size size {};
+            EXPECT_TRUE (instance.gui->get_size (instance.plugin, &size.first, &size.second));
+            return size;
+        }
+
+        static Size adjusted (PluginInstance& instance, Size wanted)
+        {
+            EXPECT_TRUE (instance.gui->adjust_size (instance.plugin, &wanted.first, &wanted.second));
+            return wanted;
+        }
+
+        TestHost host;
+    };
+}
+
+TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWithinItsLimits)
+{
+    struct Case { int storedWidth, storedHeight; Size opened; const char* why; };
+    const Case cases[] = {
+        { 1140, 652, { 1140, 652 }, "the default" },
+        { 940, 538, { 940, 538 }, "the smallest" },
+        { 1360, 778, { 1360, 778 }, "in between" },
+        { 1680, 960, { 1680, 960 }, "the largest, held to the height limit" },
+        { 900, 515, { 1140, 652 }, "a width below the limits is not taken from the file" },
+        { 1700, 972, { 1140, 652 }, "nor one above them" },
+    };
+
+    for (const auto& c : cases)
+    {
+        storeWindowSize (c.storedWidth, c.storedHeight);
+        PluginInstance instance (host);
+        ASSERT_NE (instance.gui, nullptr);
+        ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_EQ (sizeOf (instance), c.opened) << c.storedWidth << ": " << c.why;
+        instance.gui->destroy (instance.plugin);
+    }
+
+    PluginInstance instance (host);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (instance.gui->can_resize (instance.plugin));
+
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (instance.gui->get_resize_hints (instance.plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally);
+    EXPECT_TRUE (hints.can_resize_vertically);
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+    EXPECT_EQ (Size (hints.aspect_ratio_width, hints.aspect_ratio_height), Size (285, 163)) << "1140 : 652";
+
+    struct Adjustment { Size wanted, adjusted; const char* why; };
+    const Adjustment adjustments[] = {
+        { { 1140, 652 }, { 1140, 652 }, "a size on the ratio stays" },
+        { { 1360, 778 }, { 1360, 778 }, "likewise" },
+        { { 1680, 960 }, { 1680, 960 }, "the largest size is the limits' own" },
+        { { 1500, 700 }, { 1224, 700 }, "too flat: the width follows the height" },
+        { { 1000, 900 }, { 1000, 572 }, "too tall: the height follows the width" },
+        { { 4000, 3000 }, { 1680, 960 }, "above the limits" },
+        { { 100, 100 }, { 940, 538 }, "below the limits" },
+    };
+    for (const auto& a : adjustments)
+        EXPECT_EQ (adjusted (instance, a.wanted), a.adjusted) << a.wanted.first << " x " << a.wanted.second << ": " << a.why;
+
+    instance.gui->destroy (instance.plugin);
+}
+
+TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
+{
+#if TAMSIO_TEST_HAVE_X11
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    PluginInstance instance (host);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+    const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1700, 1000, 0, 0, 0);
+    XMapWindow (display, parent);
+    XSync (display, False);
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE (instance.gui->set_parent (instance.plugin, &window));
+    ASSERT_TRUE (instance.gui->show (instance.plugin));
+    host.runMainLoop (instance.plugin, 200);
+
+    // Right after opening, the editor asks for its opening size back.
+    ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
+    host.runMainLoop (instance.plugin, 300);
+    EXPECT_EQ (sizeOf (instance), Size (1140, 652));
+    ASSERT_FALSE (host.resizeRequests.empty());
+    EXPECT_EQ (host.resizeRequests.back(), Size (1140, 652));
+
+    // Later the host's size stays, and the editor asks for nothing.
+    host.runMainLoop (instance.plugin, 1500);
+    const auto requestsBefore = host.resizeRequests.size();
+    ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
+    host.runMainLoop (instance.plugin, 300);
+    EXPECT_EQ (sizeOf (instance), Size (1360, 778));
+    EXPECT_EQ (host.resizeRequests.size(), requestsBefore);
+
+    EXPECT_FALSE (instance.gui->set_size (instance.plugin, 1500, 700)) << "a size off the ratio is adjusted";
+    EXPECT_EQ (sizeOf (instance), Size (1224, 700));
+
+    instance.gui->hide (instance.plugin);
+    instance.gui->destroy (instance.plugin);
+    host.runMainLoop (instance.plugin, 50);
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+#else
+    GTEST_SKIP() << "built without X11";
+#endif
+}

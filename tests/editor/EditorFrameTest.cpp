@@ -1,0 +1,374 @@
+#include "editor/TamsioEditor.h"
+#include "editor/controls/UiScale.h"
+#include "editor/update/LastCheckFile.h"
+#include "tests/editor/support/EditorSnapshot.h"
+#include "tests/editor/support/EditorTestAccess.h"
+#include "tests/editor/support/MouseGestures.h"
+#include "tests/support/StateChangeCounter.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using testing_support::MouseGestures;
+using testing_support::pumpMessages;
+
+namespace
+{
+    using Size = juce::Point<int>;
+
+    Size sizeOf (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
+
+    // Records every size a component takes.
+    struct SizeLog : juce::ComponentListener
+    {
+        std::vector<Size> sizes;
+
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized)
+                sizes.push_back (sizeOf (c));
+        }
+
+        int countOf (Size size) const { return (int) std::count (sizes.begin(), sizes.end(), size); }
+    };
+
+    // A host window holding the editor, that first shows it at 800 x 500;
+    // one that keeps that size sets it back after every change. It notes
+    // every size the editor gives itself.
+    class HostWindow : public juce::Component
+    {
+    public:
+        HostWindow (juce::Component& editorToHost, bool keepsItsSize)
+            : editor (editorToHost), keeps (keepsItsSize)
+        {
+            setBounds (60, 60, 1700, 1000);
+            addAndMakeVisible (editor);
+            editor.setBounds (0, 0, hostSize.x, hostSize.y);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        ~HostWindow() override { removeChildComponent (&editor); }
+
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (child == &editor)
+                sizesSet.push_back (sizeOf (editor));
+            if (keeps && child == &editor && sizeOf (editor) != hostSize)
+                editor.setSize (hostSize.x, hostSize.y);
+        }
+
+        int timesSetTo (Size size) const { return (int) std::count (sizesSet.begin(), sizesSet.end(), size); }
+
+        static constexpr Size hostSize { 800, 500 };
+        std::vector<Size> sizesSet;
+
+    private:
+        juce::Component& editor;
+        bool keeps;
+    };
+
+    class EditorFrame : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            TamsioProcessor::getUiSettingsFile().deleteFile();
+            processor = std::make_unique<TamsioProcessor>();
+            processor->prepareToPlay (48000.0, 512);
+            processor->addListener (&stateChanges);
+        }
+
+        void TearDown() override
+        {
+            close();
+            processor->removeListener (&stateChanges);
+            processor->releaseResources();
+            TamsioProcessor::getUiSettingsFile().deleteFile();
+        }
+
+        // Opens an editor with this width stored in the processor (no
+        // settings file, so the editor's fresh read keeps it).
+        TamsioEditor& open (int storedWidth = 1140, int storedHeight = 652)
+        {
+            processor->editorWidth = storedWidth;
+            processor->editorHeight = storedHeight;
+            editor.reset (processor->createEditorIfNeeded());
+            return EditorTestAccess::of (*editor);
+        }
+
+        // Shows the editor as its own top-level window.
+        void showOnDesktop()
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (100);
+        }
+
+        void close()
+        {
+            if (editor != nullptr)
+            {
+                processor->editorBeingDeleted (editor.get());
+                editor.reset();
+            }
+        }
+
+        // Lets the opening's 1500 ms restore window pass, ticks running.
+        static void waitOutTheRestoreWindow() { pumpMessages (1650); }
+
+        // The corner resizer sits in the editor's bottom-right corner.
+        Size corner() const { return { editor->getWidth() - 4, editor->getHeight() - 4 }; }
+
+        juce::File settingsFile() const { return TamsioProcessor::getUiSettingsFile(); }
+
+        std::unique_ptr<TamsioProcessor> processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        testing_support::StateChangeCounter stateChanges;
+    };
+}
+
+TEST_F (EditorFrame, OpensAtTheStoredWidthAtTheAspectHeightWithinTheLimits)
+{
+    struct Case { int storedWidth; Size opened; const char* why; };
+    const Case cases[] = {
+        { 1140, { 1140, 652 }, "the default" },
+        { 940, { 940, 538 }, "the smallest" },
+        { 1360, { 1360, 778 }, "778 is 1360 / 1.7485 to the nearest pixel" },
+        { 1680, { 1680, 960 }, "the aspect height 961 is held to the limit 960" },
+        { 900, { 1140, 652 }, "below the smallest opens at the default, not at 940" },
+        { 1700, { 1680, 960 }, "above the largest opens at the largest" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& opened = open (c.storedWidth);
+        EXPECT_EQ (sizeOf (opened), c.opened) << c.storedWidth << ": " << c.why;
+        EXPECT_EQ (EditorTestAccess::wantedSize (opened), c.opened) << c.storedWidth;
+        EXPECT_FLOAT_EQ (uiScale, uiScaleForWidth (c.opened.x)) << "laid out at its opening size";
+        close();
+    }
+}
+
+TEST_F (EditorFrame, ReadsTheSettingsFileAfreshWhenItOpens)
+{
+    processor->editorWidth = 1140;
+    ASSERT_TRUE (settingsFile().replaceWithText ("{\"editorWidth\": 1360, \"editorHeight\": 778, \"showTooltips\": true}"));
+
+    editor.reset (processor->createEditorIfNeeded());
+    EXPECT_EQ (sizeOf (*editor), Size (1360, 778));
+}
+
+TEST_F (EditorFrame, ResizingKeepsTheAspectRatioAndTheLimits)
+{
+    auto& opened = open();
+    ASSERT_TRUE (opened.isResizable());
+    auto* constrainer = opened.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 940);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 538);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1680);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 960);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.7484662576687116);
+
+    struct Case { Size asked; const char* why; };
+    const Case cases[] = {
+        { { 1500, 700 }, "too flat" },
+        { { 1000, 900 }, "too tall" },
+        { { 400, 300 }, "below the limits" },
+        { { 2500, 1600 }, "above the limits" },
+    };
+
+    for (const auto& c : cases)
+    {
+        opened.setBoundsConstrained (opened.getBounds().withSize (c.asked.x, c.asked.y));
+        const auto size = sizeOf (opened);
+        EXPECT_NEAR ((double) size.x / size.y, 1140.0 / 652.0, 0.004) << c.why;
+        EXPECT_TRUE (size.x >= 940 && size.x <= 1680 && size.y >= 538 && size.y <= 960) << c.why << ": " << size.toString();
+    }
+}
+
+TEST_F (EditorFrame, EveryEditorOpensInTheSimpleView)
+{
+    auto& first = open();
+    EXPECT_FALSE (EditorTestAccess::fineTuneMode (first));
+    EditorTestAccess::toggleFineTuneMode (first);
+    EXPECT_TRUE (EditorTestAccess::fineTuneMode (first));
+    close();
+
+    EXPECT_FALSE (EditorTestAccess::fineTuneMode (open())) << "the previous editor's view is not kept";
+}
+
+TEST_F (EditorFrame, SizeRestoreCorrectsAHostFourTimesAtMostAndOnceWhenItAccepts)
+{
+    struct Case { bool hostKeepsItsSize; int corrections; };
+    for (const auto& c : { Case { true, 4 }, Case { false, 1 } })
+    {
+        auto& opened = open (1360);
+        {
+            HostWindow host (opened, c.hostKeepsItsSize);
+            pumpMessages (2000);
+            EXPECT_EQ (host.timesSetTo ({ 1360, 778 }), c.corrections)
+                << (c.hostKeepsItsSize ? "a host that keeps 800 x 500" : "a host that accepts the correction");
+            EXPECT_FALSE (EditorTestAccess::restorePending (opened));
+            EXPECT_EQ (sizeOf (opened), c.hostKeepsItsSize ? HostWindow::hostSize : Size (1360, 778));
+        }
+        close();
+    }
+    EXPECT_EQ (stateChanges.stateChanges, 0);
+    EXPECT_FALSE (settingsFile().exists()) << "a restore saves nothing";
+}
+
+TEST_F (EditorFrame, ADragWithinTheFirstMomentsIsLaidOutButNeitherSavedNorKept)
+{
+    open();
+    showOnDesktop();
+    MouseGestures mouse (*editor);
+
+    SizeLog log;
+    editor->addComponentListener (&log);
+    mouse.drag (corner(), { corner() + Size (100, 60), corner() + Size (200, 120) });
+    editor->removeComponentListener (&log);
+    ASSERT_FALSE (log.sizes.empty()) << "the corner resizer never resized the window";
+    EXPECT_NE (log.sizes.front(), Size (1140, 652));
+
+    pumpMessages (300);
+    EXPECT_EQ (sizeOf (*editor), Size (1140, 652)) << "the restore sets the opening size back";
+    EXPECT_EQ (processor->editorWidth, 1140);
+    EXPECT_FALSE (settingsFile().exists());
+    EXPECT_EQ (stateChanges.stateChanges, 0);
+}
+
+TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
+{
+    open();
+    showOnDesktop();
+    waitOutTheRestoreWindow();
+    MouseGestures mouse (*editor);
+
+    // A host's resize, no mouse button held: laid out, not saved.
+    editor->setSize (1360, 778);
+    pumpMessages (100);
+    EXPECT_EQ (sizeOf (*editor), Size (1360, 778));
+    EXPECT_FALSE (settingsFile().exists()) << "a host's size is not saved";
+    EXPECT_EQ (stateChanges.stateChanges, 0);
+    editor->setSize (1140, 652);
+    pumpMessages (100);
+
+    // A drag that goes out and comes back to the stored size saves nothing.
+    const auto start = corner();
+    mouse.drag (start, { start + Size (150, 90), start + Size (60, 30), start });
+    pumpMessages (150);
+    EXPECT_EQ (sizeOf (*editor), Size (1140, 652));
+    EXPECT_FALSE (settingsFile().exists()) << "the drag ended at the stored size";
+    EXPECT_EQ (stateChanges.stateChanges, 0);
+
+    // While the button is held nothing is written, however often the size changes.
+    mouse.drag (corner(), { corner() + Size (80, 50), corner() + Size (160, 100), corner() + Size (220, 130) }, false);
+    pumpMessages (150);
+    const auto dragged = sizeOf (*editor);
+    EXPECT_GT (dragged.x, 1140);
+    EXPECT_FALSE (settingsFile().exists()) << "saved during the drag";
+    EXPECT_EQ (stateChanges.stateChanges, 0);
+
+    // Letting go stores the last size once.
+    mouse.release (corner());
+    pumpMessages (150);
+    EXPECT_EQ (sizeOf (*editor), dragged) << "the drag's size is kept, not restored";
+    EXPECT_EQ (Size (processor->editorWidth, processor->editorHeight), dragged);
+    EXPECT_EQ (stateChanges.stateChanges, 1);
+    EXPECT_EQ (settingsFile().loadFileAsString(),
+               "{\"editorWidth\": " + juce::String (dragged.x) + ", \"editorHeight\": " + juce::String (dragged.y)
+                   + ", \"showTooltips\": true}");
+
+    // Closing writes nothing.
+    ASSERT_TRUE (settingsFile().deleteFile());
+    close();
+    EXPECT_FALSE (settingsFile().exists()) << "closing wrote the settings";
+    EXPECT_EQ (stateChanges.stateChanges, 1);
+}
+
+TEST_F (EditorFrame, TheLogoShowsAHandAndOpensTheAboutPanel)
+{
+    auto& opened = open();
+    showOnDesktop();
+    MouseGestures mouse (*editor);
+
+    struct Case { Size position; bool onLogo; const char* why; };
+    const Case cases[] = {
+        { { 12, 8 }, true, "the logo area's top-left corner is inside" },
+        { { 211, 47 }, true, "its last pixel" },
+        { { 212, 8 }, false, "the right edge is outside" },
+        { { 12, 48 }, false, "the bottom edge is outside" },
+        { { 500, 30 }, false, "elsewhere in the header" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorTestAccess::closeAllOverlays (opened);
+        mouse.moveTo (c.position);
+        const bool hand = opened.getMouseCursor() == juce::MouseCursor::PointingHandCursor;
+        EXPECT_EQ (hand, c.onLogo) << c.position.toString() << ": " << c.why;
+
+        mouse.click (c.position);
+        auto* about = EditorTestAccess::aboutOverlay (opened);
+        ASSERT_NE (about, nullptr);
+        EXPECT_EQ (about->isVisible(), c.onLogo) << c.position.toString() << ": " << c.why;
+        if (c.onLogo)
+            EXPECT_EQ (about->getBounds(), opened.getLocalBounds());
+    }
+}
+
+TEST (LastCheckFile, AnAutomaticCheckStartsUnlessADayHasNotPassedSinceTheLast)
+{
+    const juce::int64 now = 1800000000000;
+    constexpr juce::int64 hour = 3600000;
+    const auto file = juce::File::createTempFile ("last_update_check.txt");
+
+    struct Case { const char* text; bool written; bool recent; const char* why; };
+    const auto text = [] (juce::int64 ms) { return juce::String (ms); };
+    const juce::String hours23 = text (now - 23 * hour), hours25 = text (now - 25 * hour),
+                       exactlyADay = text (now - 24 * hour), future = text (now + hour),
+                       padded = "  " + text (now - hour) + "\r\n";
+    const Case cases[] = {
+        { hours23.toRawUTF8(), true, true, "23 hours ago: no check" },
+        { exactlyADay.toRawUTF8(), true, true, "exactly a day ago still counts as recent" },
+        { hours25.toRawUTF8(), true, false, "25 hours ago: a check" },
+        { "", false, false, "no file" },
+        { "", true, false, "an empty file" },
+        { "yesterday", true, false, "text that is not a number reads as 0" },
+        { future.toRawUTF8(), true, false, "a time after now is a clock once set wrong: a check" },
+        { padded.toRawUTF8(), true, true, "the text is trimmed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        file.deleteFile();
+        if (c.written)
+            ASSERT_TRUE (file.replaceWithText (c.text));
+        EXPECT_EQ (LastCheckFile::recordsRecentCheck (file, now), c.recent) << c.why;
+    }
+
+    EXPECT_FALSE (LastCheckFile::recordsRecentCheck (juce::File(), now)) << "an empty path";
+    file.deleteFile();
+}
+
+TEST_F (EditorFrame, WritesSnapshotsAtTheSmallestDefaultAndLargestSize)
+{
+    for (const auto size : { Size (940, 538), Size (1140, 652), Size (1680, 960) })
+    {
+        open (size.x);
+        showOnDesktop();
+        ASSERT_EQ (sizeOf (*editor), size);
+        const auto name = "frame-open-" + juce::String (size.x) + "x" + juce::String (size.y);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto file = testing_support::snapshotFolder().getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        close();
+    }
+}
