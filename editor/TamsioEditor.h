@@ -22,6 +22,7 @@
 #include "editor/views/NoiseProfileView.h"
 #include "editor/views/SmoothOutputMeter.h"
 #include "editor/views/SpecChecklistView.h"
+#include "editor/EditorLayout.h"
 #include "engine/TamsioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The plug-in's window. It owns every control, view and panel it shows, binds
 // the controls to the processor's parameters and follows the processor on a
@@ -81,6 +83,67 @@ private:
     void setupCeilingSlider (juce::Slider& slider);
     void setupReadoutLabel (juce::Label& label, std::uint32_t colour);
     void setupCaptionLabel (juce::Label& label, const juce::String& text);
+    void buildTitle (ModuleTitleButton& title, const char* parameterId, const juce::String& tip,
+                     std::unique_ptr<ButtonAttachment>& attachment);
+    void buildDeClickCard();
+    void buildDenoiseCard();
+    void buildToneEqCard();
+    void buildLevelCard();
+    void buildDeEssCard();
+    void buildPauseCleanupCard();
+    void buildOutputCard();
+    void buildFineTuneCard();
+    void setupToggleButton (juce::TextButton& button, const juce::String& text);
+    void enableReturnToDefault (juce::Slider& slider, const juce::String& parameterId);
+    std::unique_ptr<ButtonAttachment> attachButton (juce::Button& button, const char* parameterId);
+    std::unique_ptr<SliderAttachment> attachSlider (juce::Slider& slider, const char* parameterId);
+    // The controls that only one view shows; every other control shows in both.
+    std::vector<juce::Component*> fineViewControls();
+    std::vector<juce::Component*> simpleViewControls();
+    std::array<juce::TextButton*, 4> levelModeButtons() noexcept;
+    std::array<juce::TextButton*, 3> limiterSpeedButtons() noexcept;
+
+    // Layout: places the children where EditorLayout puts them at this size.
+    void placeHeaderAndHero (const EditorLayout& layout);
+    void placeSimpleView (const EditorLayout::SimpleView& view);
+    void placeFineView (const EditorLayout::FineView& view);
+    void placeOpenPanels();
+
+    // Painting.
+    void paintHeader (juce::Graphics& g);
+    void paintHeroCard (juce::Graphics& g, bool masterOn);
+    void paintStatusPillBacking (juce::Graphics& g, bool masterOn);
+    void paintModuleCards (juce::Graphics& g, bool masterOn);
+    void paintCaptureStatusBacking (juce::Graphics& g);
+    static void drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area, bool lit);
+    static void drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float heightScale);
+
+    // Refresh tick: what one tick read, and the steps that show it.
+    struct TickReadings
+    {
+        bool masterOn = false;
+        MeterSnapshot meters;
+        NoiseLearnState learnState = NoiseLearnState::Idle;
+        int levelMode = 1;
+        float ceilingDb = -1.0f;
+    };
+    struct LitModules
+    {
+        bool declick = false, denoise = false, eq = false, level = false, deess = false, gate = false, output = false;
+    };
+    TickReadings readProcessor();
+    LitModules litModules (const TickReadings& readings) const;
+    void updateHeaderAndHoverTip();
+    void updateEnabling (const LitModules& lit);
+    void updateHero (const TickReadings& readings);
+    void updateDeClick (const TickReadings& readings, const LitModules& lit);
+    void updateDenoise (const TickReadings& readings, const LitModules& lit);
+    void updateToneEq();
+    void updateLevel (const TickReadings& readings, const LitModules& lit);
+    void updateDeEss (const TickReadings& readings, const LitModules& lit);
+    void updatePauseCleanup (const TickReadings& readings, const LitModules& lit);
+    void updateOutput (const TickReadings& readings, const LitModules& lit);
+    int choiceIndex (const char* parameterId, int valueWhenMissing) const;
 
     // Header actions and panel callbacks.
     void createPanels();

@@ -40,13 +40,10 @@ void TamsioEditor::createPanels()
         addChildComponent (panel);
 }
 
+// The two header buttons that open panels; the others get their handlers with the header.
 void TamsioEditor::installHeaderActions()
 {
-    prevPresetButton.onClick = [this] { stepPreset (-1); };
-    nextPresetButton.onClick = [this] { stepPreset (+1); };
     presetTrigger.onClick = [this] { togglePresetLibrary(); };
-    undoButton.onClick = [this] { processorRef.undoManager.undo(); };
-    redoButton.onClick = [this] { processorRef.undoManager.redo(); };
     settingsButton.onClick = [this] { toggleSettingsPanel(); };
 }
 

@@ -1,6 +1,247 @@
 #include "editor/TamsioEditor.h"
 
+#include "editor/controls/Palette.h"
+#include "editor/controls/UiScale.h"
+
+namespace
+{
+    constexpr int headerBand = 56;
+
+    const juce::Colour windowTop { 0xff090c14 };
+    const juce::Colour windowBottom { 0xff0c101b };
+    const juce::Colour headerTop { 0xff101523 };
+    const juce::Colour restingLine { 0x18ffffff };
+    const juce::Colour idleLine { 0x0bffffff };
+    const juce::Colour litCard { 0xff0f1422 };
+    const juce::Colour unlitCard { 0xff0a0d16 };
+    const juce::Colour cardHighlight { 0x16ffffff };
+    const juce::Colour markViolet { 0xff8f71ff };
+    const juce::Colour markTop { 0xffa890ff };
+    const juce::Colour markBottom { 0xff7c5cff };
+    const juce::Colour titleMiddle { 0xffdcd4ff };
+
+    const juce::Rectangle<float> markArea { 16.0f, 12.0f, 32.0f, 32.0f };
+    const juce::Point<float> titleBaseline { 57.0f, 36.5f };
+
+    juce::Colour paletteWithAlpha (std::uint32_t colour, std::uint8_t alpha)
+    {
+        return juce::Colour (colour).withAlpha (alpha);
+    }
+
+    // A box's outline runs half a pixel inside its fill.
+    juce::Rectangle<float> outlineOf (juce::Rectangle<float> box)
+    {
+        return { box.getX() + 0.5f, box.getY() + 0.5f, std::max (0.0f, box.getWidth() - 1.0f), std::max (0.0f, box.getHeight() - 1.0f) };
+    }
+
+    void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> box, float radius, juce::Colour outline)
+    {
+        g.fillRoundedRectangle (box, radius);
+        g.setColour (outline);
+        g.drawRoundedRectangle (outlineOf (box), radius, 1.0f);
+    }
+
+    juce::ColourGradient verticalGradient (juce::Colour top, juce::Colour bottom, float x, float y, float height)
+    {
+        return juce::ColourGradient (top, x, y, bottom, x, y + height, false);
+    }
+
+    void paintProductMark (juce::Graphics& g)
+    {
+        const auto mark = TamsioEditor::createLogoPath (markArea);
+        if (g.getClipBounds().isEmpty() || mark.isEmpty())
+            return;
+
+        g.setColour (markViolet.withAlpha (static_cast<std::uint8_t> (0x38)));
+        g.strokePath (mark, juce::PathStrokeType (2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        auto fill = verticalGradient (markTop, markBottom, markArea.getX(), markArea.getY(), markArea.getHeight());
+        fill.addColour (0.45, markViolet);
+        g.setGradientFill (fill);
+        g.fillPath (mark);
+    }
+
+    void paintTitle (juce::Graphics& g)
+    {
+        juce::Font font ("Avenir Next", "Heavy", 22.0f);
+        font.setExtraKerningFactor (0.08f);
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, "TAMSIO", titleBaseline.x, titleBaseline.y);
+        juce::Path title;
+        glyphs.createPath (title);
+
+        const auto bounds = title.getBounds();
+        juce::ColourGradient fill (juce::Colour (Palette::white), bounds.getX(), bounds.getCentreY(),
+                                   markViolet, bounds.getRight(), bounds.getCentreY(), false);
+        fill.addColour (0.48, titleMiddle);
+        g.setGradientFill (fill);
+        g.fillPath (title);
+    }
+}
+
+juce::Path TamsioEditor::createLogoPath (juce::Rectangle<float> area)
+{
+    juce::Path mark;
+    mark.startNewSubPath (172.0f, 360.0f);
+    mark.addCentredArc (222.0f, 360.0f, 50.0f, 50.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                        juce::MathConstants<float>::halfPi);
+    mark.lineTo (272.0f, 695.0f);
+    mark.lineTo (172.0f, 838.0f);
+    mark.closeSubPath();
+
+    for (const auto& bar : { juce::Rectangle<float> (317.0f, 210.0f, 100.0f, 490.0f),
+                             juce::Rectangle<float> (462.0f, 172.0f, 100.0f, 528.0f),
+                             juce::Rectangle<float> (607.0f, 240.0f, 100.0f, 460.0f),
+                             juce::Rectangle<float> (752.0f, 335.0f, 100.0f, 330.0f) })
+        mark.addRoundedRectangle (bar, 50.0f);
+
+    mark.applyTransform (mark.getTransformToScaleToFit (area, true, juce::Justification::centred));
+    return mark;
+}
+
+void TamsioEditor::drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area, bool lit)
+{
+    constexpr float radius = 10.0f;
+    const auto box = area.toFloat();
+    g.setColour (lit ? litCard : unlitCard);
+    g.fillRoundedRectangle (box, radius);
+
+    if (lit && area.getWidth() > 20)
+    {
+        g.setColour (cardHighlight);
+        g.fillRect (static_cast<float> (area.getX() + 10), static_cast<float> (area.getY() + 1),
+                    static_cast<float> (area.getWidth() - 20), 1.0f);
+    }
+
+    g.setColour (lit ? restingLine : idleLine);
+    g.drawRoundedRectangle (outlineOf (box), radius, 1.0f);
+}
+
+void TamsioEditor::drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float heightScale)
+{
+    static constexpr float relativeHeights[] = { 0.25f, 0.55f, 0.9f, 0.45f, 1.0f, 0.65f, 0.3f };
+    const float slot = area.getWidth() / 7.0f;
+    const float barWidth = std::max (slot * 0.52f, 1.5f);
+    const float centreY = area.getY() + area.getHeight() * 0.5f;
+
+    g.setColour (colour);
+    for (int i = 0; i < 7; ++i)
+    {
+        const float height = std::max (area.getHeight() * relativeHeights[i] * heightScale, 2.0f);
+        g.fillRoundedRectangle (area.getX() + slot * static_cast<float> (i) + (slot - barWidth) * 0.5f,
+                                centreY - height * 0.5f, barWidth, height, barWidth * 0.5f);
+    }
+}
+
 void TamsioEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff090c14));
+    const bool masterOn = masterButton.getToggleState();
+    paintHeader (g);
+    drawModuleCard (g, heroArea, true);
+    paintHeroCard (g, masterOn);
+    paintStatusPillBacking (g, masterOn);
+    paintModuleCards (g, masterOn);
+    paintCaptureStatusBacking (g);
+}
+
+void TamsioEditor::paintHeader (juce::Graphics& g)
+{
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+    const auto band = static_cast<float> (std::min (getHeight(), headerBand));
+
+    g.setGradientFill (verticalGradient (windowTop, windowBottom, 0.0f, 0.0f, height));
+    g.fillRect (0.0f, 0.0f, width, height);
+    g.setGradientFill (verticalGradient (headerTop, windowTop, 0.0f, 0.0f, band));
+    g.fillRect (0.0f, 0.0f, width, band);
+    if (getWidth() > 0)
+    {
+        g.setColour (restingLine);
+        g.fillRect (0.0f, band - 1.0f, width, 1.0f);
+    }
+
+    paintProductMark (g);
+    paintTitle (g);
+
+    if (presetBlockArea.getWidth() > 0 && presetBlockArea.getHeight() > 0)
+    {
+        g.setColour (juce::Colour (Palette::panel));
+        fillAndOutline (g, presetBlockArea.toFloat(), 8.0f, restingLine);
+    }
+}
+
+// The legends over the waveform: the one of what is heard is the bright one.
+void TamsioEditor::paintHeroCard (juce::Graphics& g, bool masterOn)
+{
+    const auto hx = static_cast<float> (heroArea.getX());
+    const auto hy = static_cast<float> (heroArea.getY());
+    const auto legendFont = scaledFont (12.5f, true);
+    g.setFont (legendFont);
+
+    drawBarsIcon (g, { hx + 13.0f, hy + 10.5f, 17.0f, 11.0f },
+                  juce::Colour (masterOn ? 0xebffffff : 0xb2ffffff), 0.78f);
+    g.setColour (juce::Colour (masterOn ? Palette::textOff : Palette::text));
+    g.drawText ("ORIGINAL", juce::Rectangle<float> (hx + 35.0f, hy + 4.0f, 82.0f, 24.0f),
+                juce::Justification::centredLeft, true);
+
+    drawBarsIcon (g, { hx + 120.0f, hy + 8.5f, 22.0f, 15.0f },
+                  juce::Colour (masterOn ? Palette::violetLight : Palette::dim), 1.0f);
+    g.setColour (juce::Colour (masterOn ? Palette::text : Palette::dim));
+    g.drawText ("PROCESSED", juce::Rectangle<float> (hx + 148.0f, hy + 4.0f, 102.0f, 24.0f),
+                juce::Justification::centredLeft, true);
+}
+
+void TamsioEditor::paintStatusPillBacking (juce::Graphics& g, bool masterOn)
+{
+    constexpr float radius = 7.0f;
+    const auto pill = statusPill.getBounds().toFloat();
+
+    if (masterOn && processorRef.meterReadings.specPass.load (std::memory_order_relaxed))
+    {
+        g.setColour (paletteWithAlpha (Palette::lavender, 0x2e));
+        g.fillRoundedRectangle (pill.getX() - 1.5f, pill.getY() - 1.5f, std::max (0.0f, pill.getWidth() + 3.0f),
+                                std::max (0.0f, pill.getHeight() + 3.0f), 8.0f);
+        g.setGradientFill (verticalGradient (paletteWithAlpha (Palette::lavender, 0x7a), paletteWithAlpha (Palette::accent, 0x47),
+                                             pill.getX(), pill.getY(), pill.getHeight()));
+        fillAndOutline (g, pill, radius, paletteWithAlpha (Palette::lavender, 0xd9));
+        return;
+    }
+
+    g.setColour (juce::Colour (0x09ffffff));
+    fillAndOutline (g, pill, radius, restingLine);
+}
+
+// A module card is lit while the master and its module are on; the denoise
+// card also while a capture runs.
+void TamsioEditor::paintModuleCards (juce::Graphics& g, bool masterOn)
+{
+    const bool learning = processorRef.noiseLearnState.load() == static_cast<int> (NoiseLearnState::Learning);
+    const ModuleTitleButton* const titles[] = { &declickTitle, &denoiseTitle, &eqTitle, &levelTitle,
+                                                &deessTitle, &gateTitle, &outputTitle };
+
+    for (size_t card = 0; card < std::size (titles); ++card)
+    {
+        bool lit = titles[card]->getToggleState() || (card == EditorLayout::denoiseCard && learning);
+        drawModuleCard (g, cardAreas[card], masterOn && lit);
+    }
+    drawModuleCard (g, cardAreas[EditorLayout::fineTuneCard], true);
+}
+
+void TamsioEditor::paintCaptureStatusBacking (juce::Graphics& g)
+{
+    constexpr float radius = 6.5f;
+    const auto box = denoiseStatusLabel.getBounds().toFloat();
+    const bool learning = processorRef.noiseLearnState.load() == static_cast<int> (NoiseLearnState::Learning);
+
+    if (learning || processorRef.meterReadings.hasNoiseProfile.load (std::memory_order_relaxed))
+    {
+        g.setGradientFill (verticalGradient (paletteWithAlpha (Palette::accent, 0x42), paletteWithAlpha (Palette::violetDeep, 0x1f),
+                                             box.getX(), box.getY(), box.getHeight()));
+        fillAndOutline (g, box, radius, paletteWithAlpha (Palette::accent, 0x73));
+        return;
+    }
+
+    g.setColour (juce::Colour (Palette::panel));
+    fillAndOutline (g, box, radius, idleLine);
 }

@@ -110,7 +110,7 @@ public:
     int editorWidth = 1140;
     int editorHeight = 652;
     bool showTooltips = true;
-    double publishedSampleRate = 48000.0;
+    std::atomic<double> publishedSampleRate { 48000.0 }; // written by prepareToPlay, which some hosts call off the message thread
 
     MeterReadings meterReadings;
 

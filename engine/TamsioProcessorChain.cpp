@@ -20,7 +20,7 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 {
     const double fs = sampleRate > lowestAcceptedRate ? sampleRate : fallbackRate;
     currentSampleRate = fs;
-    publishedSampleRate = fs;
+    publishedSampleRate.store (fs);
     const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
     deClicker.prepare (fs, numChannels);

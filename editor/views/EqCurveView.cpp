@@ -18,7 +18,7 @@ namespace
 }
 
 EqCurveView::EqCurveView (TamsioProcessor& processor)
-    : processorRef (processor), sampleRate (usableRate (processor.publishedSampleRate))
+    : processorRef (processor), sampleRate (usableRate (processor.publishedSampleRate.load()))
 {
     toneEq.prepare (sampleRate, 1);
     syncFromParameters();
@@ -40,7 +40,7 @@ bool EqCurveView::readSwitch (const char* parameterId, bool valueWhenMissing) co
 
 void EqCurveView::syncFromParameters()
 {
-    const double rate = processorRef.publishedSampleRate;
+    const double rate = processorRef.publishedSampleRate.load();
     if (rate > lowestRateHz && std::abs (rate - sampleRate) > 1.0)
     {
         sampleRate = rate;

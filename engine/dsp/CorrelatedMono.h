@@ -31,4 +31,22 @@ namespace CorrelatedMono
             return sum < 0 ? -rms * static_cast<Sample> (rmsScale) : rms * static_cast<Sample> (rmsScale);
         return mean;
     }
+
+    // value() of each stereo frame of a run, stored as floats; the same
+    // arithmetic, written so that the compiler can work on several frames at
+    // once.
+    inline void stereoValues (const float* left, const float* right, float* values, int numFrames) noexcept
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const double a = left[i], b = right[i];
+            const double sum = 0.0 + a + b;
+            const double sumOfSquares = 0.0 + a * a + b * b;
+            const double rms = std::sqrt (sumOfSquares / 2.0);
+            const double mean = sum / 2.0;
+            const double scaled = rms * rmsScale;
+            const double signedScaled = sum < 0 ? -scaled : scaled;
+            values[i] = static_cast<float> (rms > spreadRatio * std::abs (mean) ? signedScaled : mean);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "engine/dsp/LoudnessMeter.h"
+#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/CorrelatedMono.h"
 #include "engine/dsp/TimeConstants.h"
 
@@ -72,9 +73,62 @@ void LoudnessMeter::reset() noexcept
 void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = std::min (buffer.getNumChannels(), maxChannels);
-    if (numChannels == 0)
-        return;
+    if (numChannels == 2)
+        processStereo (buffer.getReadPointer (0), buffer.getReadPointer (1), buffer.getNumSamples());
+    else if (numChannels > 0)
+        processAnyLayout (buffer, numChannels);
+}
 
+// The stereo case of processFrame, in runs within one 50 ms block: the mono
+// values of a run first, then the powers with the two channels' K-weighting
+// side by side and the running sums kept in registers.
+void LoudnessMeter::processStereo (const float* left, const float* right, int numSamples) noexcept
+{
+    constexpr int longestRun = 256;
+    std::array<float, longestRun> monoValues;
+
+    auto& l = kStates[0];
+    auto& r = kStates[1];
+    BiquadPair shelf (shelfB0, shelfB1, shelfB2, shelfA1, shelfA2,
+                      DoublePair::of (l.shelfZ1, r.shelfZ1), DoublePair::of (l.shelfZ2, r.shelfZ2));
+    BiquadPair highPass (highPassB0, highPassB1, highPassB2, highPassA1, highPassA2,
+                         DoublePair::of (l.highPassZ1, r.highPassZ1), DoublePair::of (l.highPassZ2, r.highPassZ2));
+    double shortSum = shortPower, kSum = kPower;
+
+    for (int start = 0; start < numSamples;)
+    {
+        const int runLength = std::min ({ numSamples - start, blockLength - blockCount, longestRun });
+        const float* runLeft = left + start;
+        const float* runRight = right + start;
+        CorrelatedMono::stereoValues (runLeft, runRight, monoValues.data(), runLength);
+
+        double squares = blockSum;
+        for (int i = 0; i < runLength; ++i)
+        {
+            const double mono = monoValues[static_cast<size_t> (i)];
+            shortSum += (mono * mono - shortSum) * shortCoef;
+
+            const DoublePair y = highPass.process (shelf.process (DoublePair::fromFloats (runLeft[i], runRight[i])));
+            const DoublePair weightedSquares = y * y;
+            kSum += (weightedSquares.first() + weightedSquares.second() - kSum) * kCoef;
+
+            squares += mono * mono;
+        }
+        blockSum = squares;
+        blockCount += runLength;
+        start += runLength;
+        if (blockCount == blockLength)
+            closeBlock();
+    }
+
+    shortPower = shortSum;
+    kPower = kSum;
+    l = { shelf.z1.first(), shelf.z2.first(), highPass.z1.first(), highPass.z2.first() };
+    r = { shelf.z1.second(), shelf.z2.second(), highPass.z1.second(), highPass.z2.second() };
+}
+
+void LoudnessMeter::processAnyLayout (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
     const float* const* channels = buffer.getArrayOfReadPointers();
     std::array<double, maxChannels> frame {};
 
@@ -104,9 +158,12 @@ void LoudnessMeter::processFrame (double mono, const double* frame, int numChann
     kPower += (weightedSum - kPower) * kCoef;
 
     blockSum += mono * mono;
-    if (++blockCount < blockLength)
-        return;
+    if (++blockCount == blockLength)
+        closeBlock();
+}
 
+void LoudnessMeter::closeBlock() noexcept
+{
     const double meanSquare = blockSum / blockLength;
     blockSum = 0.0;
     blockCount = 0;

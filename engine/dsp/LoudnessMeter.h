@@ -34,7 +34,10 @@ private:
         double highPassZ1 = 0.0, highPassZ2 = 0.0;
     };
 
+    void processStereo (const float* left, const float* right, int numSamples) noexcept;
+    void processAnyLayout (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void processFrame (double mono, const double* frame, int numChannels) noexcept;
+    void closeBlock() noexcept;
     double kWeight (double x, KWeightingState& state) const noexcept;
     void storeBlockPower (float meanSquare) noexcept;
     void updateFloor() noexcept;

@@ -1,7 +1,9 @@
 #include "engine/dsp/ToneEq.h"
+#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -96,12 +98,47 @@ namespace
         return target == 0.0f && mix < fadedOut;
     }
 
+    // One section on channels 0 and 1 side by side: its stages in cascade,
+    // each stage's output rounded to single precision, mixed into the input.
+    template <size_t numStages>
+    struct SectionPair
+    {
+        explicit SectionPair (const std::array<BiquadStage*, numStages>& sectionStages) noexcept
+            : stages (sectionStages)
+        {
+            for (size_t s = 0; s < numStages; ++s)
+                pairs[s] = BiquadPair (*stages[s]);
+        }
+
+        ~SectionPair()
+        {
+            for (size_t s = 0; s < numStages; ++s)
+                pairs[s].storeInto (*stages[s]);
+        }
+
+        void process (float& left, float& right, float mix) noexcept
+        {
+            DoublePair x = DoublePair::fromFloats (left, right);
+            for (auto& pair : pairs)
+                x = pair.process (x).roundedToFloat();
+            float processedLeft, processedRight;
+            x.toFloats (processedLeft, processedRight);
+            left += (processedLeft - left) * mix;
+            right += (processedRight - right) * mix;
+        }
+
+        std::array<BiquadStage*, numStages> stages;
+        std::array<BiquadPair, numStages> pairs;
+    };
+
     // One chain step of two sections, each mix moving toward its target once
     // per sample for all channels; a step whose sections are off and faded
-    // out leaves samples, states and mixes alone.
-    template <typename SampleStep>
+    // out leaves samples, states and mixes alone. A stereo buffer runs its
+    // two channels side by side (the same arithmetic as one at a time).
+    template <size_t firstStages, size_t secondStages, typename SampleStep>
     void runSections (juce::AudioBuffer<float>& buffer, int numChannels, float mixCoef,
-                      float firstTarget, float& firstMix, float secondTarget, float& secondMix,
+                      float firstTarget, float& firstMix, const std::array<BiquadStage*, firstStages>& first,
+                      float secondTarget, float& secondMix, const std::array<BiquadStage*, secondStages>& second,
                       SampleStep&& step) noexcept
     {
         if (isIdle (firstTarget, firstMix) && isIdle (secondTarget, secondMix))
@@ -109,6 +146,20 @@ namespace
 
         const int channels = std::min (buffer.getNumChannels(), numChannels);
         float* const* data = buffer.getArrayOfWritePointers();
+
+        if (channels == 2)
+        {
+            SectionPair<firstStages> firstPair (first);
+            SectionPair<secondStages> secondPair (second);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                firstMix += (firstTarget - firstMix) * mixCoef;
+                secondMix += (secondTarget - secondMix) * mixCoef;
+                firstPair.process (data[0][i], data[1][i], firstMix);
+                secondPair.process (data[0][i], data[1][i], secondMix);
+            }
+            return;
+        }
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -178,13 +229,17 @@ void ToneEq::updateCoefficients() noexcept
 
 void ToneEq::processCleanAndDeMud (juce::AudioBuffer<float>& buffer) noexcept
 {
-    runSections (buffer, numChannels, mixCoef, targetOf (hpfOn), hpfMix, targetOf (deMudOn), deMudMix,
+    runSections (buffer, numChannels, mixCoef,
+                 targetOf (hpfOn), hpfMix, std::array { &hpfFirstOrder, &hpfSecondOrder },
+                 targetOf (deMudOn), deMudMix, std::array { &deMudShelf, &deMudBell },
                  [this] (float x, int channel) { return cleanAndDeMudSample (x, channel); });
 }
 
 void ToneEq::processPresenceAndAir (juce::AudioBuffer<float>& buffer) noexcept
 {
-    runSections (buffer, numChannels, mixCoef, targetOf (presenceOn), presenceMix, targetOf (airOn), airMix,
+    runSections (buffer, numChannels, mixCoef,
+                 targetOf (presenceOn), presenceMix, std::array { &presenceBell },
+                 targetOf (airOn), airMix, std::array { &airShelf },
                  [this] (float x, int channel) { return presenceAndAirSample (x, channel); });
 }
 

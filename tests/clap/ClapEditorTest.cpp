@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "tests/support/EditorWindowSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -55,23 +56,13 @@ namespace
 
 TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWithinItsLimits)
 {
-    struct Case { int storedWidth, storedHeight; Size opened; const char* why; };
-    const Case cases[] = {
-        { 1140, 652, { 1140, 652 }, "the default" },
-        { 940, 538, { 940, 538 }, "the smallest" },
-        { 1360, 778, { 1360, 778 }, "in between" },
-        { 1680, 960, { 1680, 960 }, "the largest, held to the height limit" },
-        { 900, 515, { 1140, 652 }, "a width below the limits is not taken from the file" },
-        { 1700, 972, { 1140, 652 }, "nor one above them" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : editor_window_sizes::storedSizes)
     {
         storeWindowSize (c.storedWidth, c.storedHeight);
         PluginInstance instance (host);
         ASSERT_NE (instance.gui, nullptr);
         ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
-        EXPECT_EQ (sizeOf (instance), c.opened) << c.storedWidth << ": " << c.why;
+        EXPECT_EQ (sizeOf (instance), Size (c.openedWidth, c.openedHeight)) << c.storedWidth << ": " << c.why;
         instance.gui->destroy (instance.plugin);
     }
 
@@ -98,6 +89,11 @@ TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWith
     };
     for (const auto& a : adjustments)
         EXPECT_EQ (adjusted (instance, a.wanted), a.adjusted) << a.wanted.first << " x " << a.wanted.second << ": " << a.why;
+    for (const auto& request : editor_window_sizes::hostRequests)
+    {
+        const auto size = adjusted (instance, { request.width, request.height });
+        EXPECT_TRUE (editor_window_sizes::keepsTheRules ((int) size.first, (int) size.second)) << request.why;
+    }
 
     instance.gui->destroy (instance.plugin);
 }

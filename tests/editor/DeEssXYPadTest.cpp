@@ -1,5 +1,7 @@
 #include "editor/views/DeEssXYPad.h"
 #include "engine/TamsioProcessor.h"
+#include "tests/editor/support/MouseGestures.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,23 @@ TEST_F (PadFixture, ADragIsOneGesturePairOfEachParameter)
     press (50.0f, 50.0f);
     release (50.0f, 50.0f);
     expectGestures (2, 2, "a second drag");
+}
+
+TEST_F (PadFixture, ARealDragThroughTheWindowIsOneGesturePairOfEachParameter)
+{
+    pad->addToDesktop (0);
+    pad->setVisible (true);
+    testing_support::pumpMessages (100);
+    testing_support::MouseGestures mouse (*pad);
+
+    mouse.drag ({ 108, 73 }, { { 130, 80 }, { 160, 95 }, { 400, 300 } });
+    testing_support::pumpMessages (50);
+
+    expectGestures (1, 1, "one drag");
+    EXPECT_EQ (freq.getValue(), 1.0f) << "released past the right edge";
+    EXPECT_EQ (amount.getValue(), 1.0f) << "released past the bottom edge";
+    EXPECT_EQ (pad->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+    pad->removeFromDesktop();
 }
 
 TEST_F (PadFixture, AnInactivePadTakesNoPress)

@@ -4,6 +4,7 @@
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
+#include "tests/support/EditorWindowSizes.h"
 #include "tests/support/StateChangeCounter.h"
 #include "tests/support/TestHelpers.h"
 
@@ -174,20 +175,11 @@ TEST_F (EditorFrame, ResizingKeepsTheAspectRatioAndTheLimits)
     EXPECT_EQ (constrainer->getMaximumHeight(), 960);
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.7484662576687116);
 
-    struct Case { Size asked; const char* why; };
-    const Case cases[] = {
-        { { 1500, 700 }, "too flat" },
-        { { 1000, 900 }, "too tall" },
-        { { 400, 300 }, "below the limits" },
-        { { 2500, 1600 }, "above the limits" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& request : editor_window_sizes::hostRequests)
     {
-        opened.setBoundsConstrained (opened.getBounds().withSize (c.asked.x, c.asked.y));
-        const auto size = sizeOf (opened);
-        EXPECT_NEAR ((double) size.x / size.y, 1140.0 / 652.0, 0.004) << c.why;
-        EXPECT_TRUE (size.x >= 940 && size.x <= 1680 && size.y >= 538 && size.y <= 960) << c.why << ": " << size.toString();
+        opened.setBoundsConstrained (opened.getBounds().withSize (request.width, request.height));
+        EXPECT_TRUE (editor_window_sizes::keepsTheRules (opened.getWidth(), opened.getHeight()))
+            << request.why << ": " << opened.getBounds().toString();
     }
 }
 

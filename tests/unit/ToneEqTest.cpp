@@ -1,4 +1,5 @@
 #include "engine/dsp/ToneEq.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,46 @@ TEST (ToneEq, FullSettingsStayFiniteAtLowRates)
         EXPECT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 4.0f) << rate;
         EXPECT_TRUE (std::isfinite (buffer.getRMSLevel (0, 0, buffer.getNumSamples()))) << rate;
     }
+}
+
+// Stereo runs both channels side by side; each channel alone, through the
+// one-channel path that stereo used to take too, is the yardstick. Every
+// section is on, and the de-mud and air sections switch midway, so the fades
+// are compared as well.
+TEST (ToneEq, StereoGivesWhatEachChannelGivesAlone)
+{
+    using namespace testing_support;
+    const auto configure = [] (ToneEq& eq, bool secondHalf)
+    {
+        switchSections (eq, true, ! secondHalf, true, secondHalf);
+        eq.setHpfFrequency (110.0f);
+        eq.setDeMudGain (-4.0f);
+        eq.setPresenceGain (3.0f);
+        eq.setAirGain (4.0f);
+    };
+
+    for (const double rate : sameOutputRates)
+        for (const auto& material : sameOutputMaterial (rate))
+        {
+            ASSERT_FALSE (material.channels[0].empty()) << material.name;
+            const int half = static_cast<int> (material.channels[0].size()) / 2;
+            for (const int blockSize : sameOutputBlockSizes)
+            {
+                const auto runEq = [&] (const Channels& signal)
+                {
+                    auto eq = preparedEq (rate, static_cast<int> (signal.size()));
+                    configure (eq, false);
+                    return runInBlocks (signal, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+                    {
+                        configure (eq, start >= half);
+                        processBothSteps (eq, block);
+                    });
+                };
+
+                const auto stereo = runEq (material.channels);
+                const Channels alone { runEq ({ material.channels[0] })[0], runEq ({ material.channels[1] })[0] };
+                EXPECT_LE (largestDifference (stereo, alone), sameOutputTolerance)
+                    << material.name << " at " << rate << " Hz in blocks of " << blockSize;
+            }
+        }
 }

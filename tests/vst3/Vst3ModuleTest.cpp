@@ -1,3 +1,5 @@
+#include "tests/support/EditorWindowSizes.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -341,17 +343,7 @@ namespace
 
 TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
 {
-    struct Case { int storedWidth, storedHeight; Size opened; const char* why; };
-    const Case cases[] = {
-        { 1140, 652, { 1140, 652 }, "the default" },
-        { 940, 538, { 940, 538 }, "the smallest" },
-        { 1360, 778, { 1360, 778 }, "in between" },
-        { 1680, 960, { 1680, 960 }, "the largest, held to the height limit" },
-        { 900, 515, { 1140, 652 }, "a width below the limits is not taken from the file" },
-        { 1700, 972, { 1140, 652 }, "nor one above them" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : editor_window_sizes::storedSizes)
     {
         storeWindowSize (c.storedWidth, c.storedHeight);
         auto instance = load();
@@ -359,7 +351,7 @@ TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
         {
             ShownEditor shown (*instance);
             ASSERT_NE (shown.editor, nullptr);
-            EXPECT_EQ (sizeOf (*shown.editor), c.opened) << c.storedWidth << ": " << c.why;
+            EXPECT_EQ (sizeOf (*shown.editor), Size (c.openedWidth, c.openedHeight)) << c.storedWidth << ": " << c.why;
         }
     }
     storeWindowSize (1140, 652);
@@ -373,22 +365,12 @@ TEST_F (Vst3Module, HostResizingKeepsTheEditorsAspectRatioAndLimits)
     ASSERT_NE (shown.editor, nullptr);
     runLoop (1400);  // past the opening's size restore
 
-    struct Case { Size asked; const char* why; };
-    const Case cases[] = {
-        { { 1500, 700 }, "too flat" },
-        { { 1000, 900 }, "too tall" },
-        { { 400, 300 }, "below the limits" },
-        { { 2500, 1600 }, "above the limits" },
-        { { 1360, 778 }, "on the ratio" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& request : editor_window_sizes::hostRequests)
     {
-        shown.editor->setSize (c.asked.x, c.asked.y);
+        shown.editor->setSize (request.width, request.height);
         runLoop (150);
         const auto size = sizeOf (*shown.editor);
-        EXPECT_NEAR ((double) size.x / size.y, 1140.0 / 652.0, 0.004) << c.why << ": " << size.toString();
-        EXPECT_TRUE (size.x >= 940 && size.x <= 1680 && size.y >= 538 && size.y <= 960) << c.why << ": " << size.toString();
+        EXPECT_TRUE (editor_window_sizes::keepsTheRules (size.x, size.y)) << request.why << ": " << size.toString();
     }
-    EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778));
+    EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778)) << "the last request was on the ratio";
 }

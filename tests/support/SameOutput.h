@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support
+{
+    // What "the same output" means for a faster form of a module: every sample
+    // within 1e-5 (-100 dBFS) of the reference form, every published reading
+    // within 0.01 dB, at each of these rates and block sizes.
+    inline constexpr float sameOutputTolerance = 1.0e-5f;
+    inline constexpr double sameReadingToleranceDb = 0.01;
+    inline constexpr double sameOutputRates[] = { 44100.0, 48000.0, 96000.0 };
+    inline constexpr int sameOutputBlockSizes[] = { 1, 64, 512, 4096 };
+
+    using Channels = std::vector<std::vector<float>>;
+
+    struct Material
+    {
+        std::string name;
+        Channels channels; // stereo
+    };
+
+    // The benchmarks' speech-like material (quarter-second phrases of noise
+    // over room noise, loud enough for the limiter) and the packaged speech
+    // recordings as stereo pairs, one of them hot enough to reach the ceiling.
+    // The recordings are taken sample for sample at every rate.
+    std::vector<Material> sameOutputMaterial (double sampleRate);
+
+    // Runs the signal through process in place, in blocks of blockSize, with
+    // denormals flushed as in the processor's block; process also gets the
+    // index of the block's first sample.
+    using BlockProcess = std::function<void (juce::AudioBuffer<float>& block, int firstSample)>;
+    Channels runInBlocks (Channels signal, int blockSize, const BlockProcess& process);
+
+    // Largest sample difference over all channels; equal lengths assumed.
+    float largestDifference (const Channels& a, const Channels& b);
+
+    // Power in dB for comparing readings, -100 at or below 1e-10.
+    double powerDb (double power);
+}
