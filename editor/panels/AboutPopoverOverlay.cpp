@@ -3,16 +3,15 @@
 #include "editor/TamsioEditor.h"
 #include "editor/controls/Palette.h"
 #include "editor/controls/UiScale.h"
+#include "editor/panels/PanelCard.h"
 
 namespace
 {
     constexpr std::uint32_t dimLayer = 0x94000000;
-    constexpr std::uint32_t shadowColour = 0xa6000000;
-    constexpr std::uint32_t cardFill = 0xfa0d111e;
+    constexpr PanelCard aboutCard { 0xa6000000, 10.0f, 0xfa0d111e, 14.0f, 0x80, 1.2f };
     constexpr std::uint32_t separatorColour = 0x0bffffff;
     constexpr std::uint32_t markTop = 0xffa890ff, markBottom = 0xff7c5cff;
     constexpr std::uint32_t nameMiddle = 0xffdcd4ff, nameRight = 0xff8f71ff;
-    constexpr float cardRadius = 14.0f;
     constexpr const char* versionText = TAMSIO_VERSION_STRING;
 
     // Build settings: the two sites are both the links' texts and their targets.
@@ -106,22 +105,10 @@ void AboutPopoverOverlay::resized()
 void AboutPopoverOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (dimLayer));
-    paintCard (g);
+    aboutCard.paint (g, cardBounds);
     paintMark (g);
     paintProductName (g);
     paintTexts (g);
-}
-
-void AboutPopoverOverlay::paintCard (juce::Graphics& g) const
-{
-    const auto card = cardBounds.toFloat();
-    g.setColour (juce::Colour (shadowColour));
-    g.fillRoundedRectangle (card.translated (0.0f, 10.0f), cardRadius);
-    g.setColour (juce::Colour (cardFill));
-    g.fillRoundedRectangle (card, cardRadius);
-    g.setColour (juce::Colour (Palette::accent).withAlpha (static_cast<juce::uint8> (0x80)));
-    g.drawRoundedRectangle (card.getX() + 0.5f, card.getY() + 0.5f, juce::jmax (card.getWidth() - 1.0f, 0.0f),
-                            juce::jmax (card.getHeight() - 1.0f, 0.0f), cardRadius, 1.2f);
 }
 
 void AboutPopoverOverlay::paintMark (juce::Graphics& g) const

@@ -43,7 +43,6 @@ public:
     Link manualLink;
 
 private:
-    void paintCard (juce::Graphics& g) const;
     void paintMark (juce::Graphics& g) const;
     void paintProductName (juce::Graphics& g) const;
     void paintTexts (juce::Graphics& g) const;

@@ -2,14 +2,13 @@
 
 #include "editor/controls/Palette.h"
 #include "editor/controls/UiScale.h"
+#include "editor/panels/PanelCard.h"
 
 namespace
 {
     constexpr std::uint32_t tonalBlue = 0xff60a5fa;
-    constexpr std::uint32_t cardFill = 0xf70c101c;
     constexpr std::uint32_t ruleColour = 0x18ffffff;
     constexpr std::uint32_t deleteHoverRed = 0xffef4444;
-    constexpr float cardRadius = 11.0f;
     constexpr float rowRadius = 7.0f;
     constexpr int minimumCardHeight = 180;
     constexpr int deleteBoxSize = 20;
@@ -253,7 +252,7 @@ void PresetPopoverOverlay::mouseDown (const juce::MouseEvent& e)
 void PresetPopoverOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (static_cast<juce::uint8> (92)));
-    paintCard (g);
+    PanelCard::popover.paint (g, cardArea);
 
     const auto sizes = currentSizes();
     paintTitleBand (g, sizes);
@@ -270,18 +269,6 @@ void PresetPopoverOverlay::paint (juce::Graphics& g)
             paintPresetRow (g, static_cast<int> (i), y, sizes);
         y += static_cast<float> (rowHeight (row));
     }
-}
-
-void PresetPopoverOverlay::paintCard (juce::Graphics& g) const
-{
-    const auto card = cardArea.toFloat();
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (140)));
-    g.fillRoundedRectangle (card.translated (0.0f, 8.0f), cardRadius);
-    g.setColour (juce::Colour (cardFill));
-    g.fillRoundedRectangle (card, cardRadius);
-    g.setColour (withAlphaByte (Palette::accent, 102));
-    g.drawRoundedRectangle (card.getX() + 0.5f, card.getY() + 0.5f, juce::jmax (card.getWidth() - 1.0f, 0.0f),
-                            juce::jmax (card.getHeight() - 1.0f, 0.0f), cardRadius, 1.0f);
 }
 
 void PresetPopoverOverlay::paintTitleBand (juce::Graphics& g, const Sizes& sizes) const

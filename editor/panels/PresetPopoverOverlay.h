@@ -71,7 +71,6 @@ private:
     float rowTop (int index) const;
     bool isCurrent (const Row& row) const;
 
-    void paintCard (juce::Graphics& g) const;
     void paintTitleBand (juce::Graphics& g, const Sizes& sizes) const;
     void paintHeaderRow (juce::Graphics& g, const Row& row, float y, const Sizes& sizes) const;
     void paintPresetRow (juce::Graphics& g, int index, float y, const Sizes& sizes) const;

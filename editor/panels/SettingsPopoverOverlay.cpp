@@ -2,15 +2,13 @@
 
 #include "editor/controls/Palette.h"
 #include "editor/controls/UiScale.h"
+#include "editor/panels/PanelCard.h"
 
 namespace
 {
     constexpr std::uint32_t dimLayer = 0x52000000;
-    constexpr std::uint32_t shadowColour = 0x8c000000;
-    constexpr std::uint32_t cardFill = 0xf70c101c;
     constexpr std::uint32_t separatorColour = 0x18ffffff;
     constexpr std::uint32_t footerRuleColour = 0x0bffffff;
-    constexpr float cardRadius = 11.0f;
     constexpr const char* versionText = TAMSIO_VERSION_STRING;
     constexpr const char* updateCaption = "SOFTWARE UPDATES";
 
@@ -156,21 +154,9 @@ void SettingsPopoverOverlay::mouseDown (const juce::MouseEvent& e)
 void SettingsPopoverOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (dimLayer));
-    paintCard (g);
+    PanelCard::popover.paint (g, cardBounds);
     paintCaptions (g);
     paintFooter (g);
-}
-
-void SettingsPopoverOverlay::paintCard (juce::Graphics& g) const
-{
-    const auto card = cardBounds.toFloat();
-    g.setColour (juce::Colour (shadowColour));
-    g.fillRoundedRectangle (card.translated (0.0f, 8.0f), cardRadius);
-    g.setColour (juce::Colour (cardFill));
-    g.fillRoundedRectangle (card, cardRadius);
-    g.setColour (juce::Colour (Palette::accent).withAlpha (static_cast<juce::uint8> (0x66)));
-    g.drawRoundedRectangle (card.getX() + 0.5f, card.getY() + 0.5f, juce::jmax (card.getWidth() - 1.0f, 0.0f),
-                            juce::jmax (card.getHeight() - 1.0f, 0.0f), cardRadius, 1.0f);
 }
 
 // The title, its separator and the first caption keep fixed offsets; the

@@ -58,7 +58,6 @@ private:
     void chooseSize (int width, int height);
     static void call (const std::function<void()>& callback);
 
-    void paintCard (juce::Graphics& g) const;
     void paintCaptions (juce::Graphics& g) const;
     void paintFooter (juce::Graphics& g) const;
 
