@@ -46,6 +46,21 @@ namespace
         return juce::ColourGradient (top, x, y, bottom, x, y + height, false);
     }
 
+    // A vertical gradient over a whole rectangle, drawn as one solid row per
+    // pixel row: the same colours as the renderer's gradient fill, at a
+    // fraction of its cost over a window-sized area.
+    void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom)
+    {
+        const auto rows = area.getIntersection (g.getClipBounds());
+        const auto height = static_cast<float> (area.getHeight());
+        for (int y = rows.getY(); y < rows.getBottom(); ++y)
+        {
+            const float proportion = (static_cast<float> (y - area.getY()) + 0.5f) / height;
+            g.setColour (top.interpolatedWith (bottom, proportion));
+            g.fillRect (rows.getX(), y, rows.getWidth(), 1);
+        }
+    }
+
     void paintProductMark (juce::Graphics& g)
     {
         const auto mark = TamsioEditor::createLogoPath (markArea);
@@ -147,18 +162,13 @@ void TamsioEditor::paint (juce::Graphics& g)
 
 void TamsioEditor::paintHeader (juce::Graphics& g)
 {
-    const auto width = static_cast<float> (getWidth());
-    const auto height = static_cast<float> (getHeight());
-    const auto band = static_cast<float> (std::min (getHeight(), headerBand));
-
-    g.setGradientFill (verticalGradient (windowTop, windowBottom, 0.0f, 0.0f, height));
-    g.fillRect (0.0f, 0.0f, width, height);
-    g.setGradientFill (verticalGradient (headerTop, windowTop, 0.0f, 0.0f, band));
-    g.fillRect (0.0f, 0.0f, width, band);
+    const int band = std::min (getHeight(), headerBand);
+    fillVerticalGradient (g, getLocalBounds(), windowTop, windowBottom);
+    fillVerticalGradient (g, { 0, 0, getWidth(), band }, headerTop, windowTop);
     if (getWidth() > 0)
     {
         g.setColour (restingLine);
-        g.fillRect (0.0f, band - 1.0f, width, 1.0f);
+        g.fillRect (0, band - 1, getWidth(), 1);
     }
 
     paintProductMark (g);

@@ -1,4 +1,5 @@
 #include "editor/views/BeforeAfterWaveform.h"
+#include "tests/editor/support/ViewReadings.h"
 #include "tests/editor/support/ViewRendering.h"
 #include "tests/support/TestHelpers.h"
 
@@ -8,17 +9,9 @@
 
 namespace
 {
-    // Stands in for the audio thread: one record into the processor's ring.
     void pushRecord (TamsioProcessor& processor, float inputPeak, float outputPeak = 0.0f)
     {
-        const int write = processor.waveformWriteIndex.load();
-        const int next = (write + 1) % TamsioProcessor::waveformFifoSize;
-        ASSERT_NE (next, processor.waveformReadIndex.load()) << "ring full";
-        auto& slot = processor.waveformFifo[static_cast<size_t> (write)];
-        slot = WaveformRecord {};
-        slot.inputPeak = inputPeak;
-        slot.outputPeak = outputPeak;
-        processor.waveformWriteIndex.store (next);
+        ASSERT_TRUE (testing_support::pushWaveformRecord (processor, inputPeak, outputPeak)) << "ring full";
     }
 }
 

@@ -9,11 +9,11 @@
 #include "editor/views/SmoothOutputMeter.h"
 #include "editor/views/SpecChecklistView.h"
 #include "tests/editor/support/EditorSnapshot.h"
+#include "tests/editor/support/ViewReadings.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace
 {
@@ -73,31 +73,12 @@ namespace
         SmoothOutputMeter outputMeter;
     };
 
-    // 220 records of speech-like syllables: the input swings between pauses
-    // and peaks near -6 dBFS; the output is levelled and its pauses lowered.
     // The view first honours the flush that the processor's preparation asked for.
     void fillWaveformHistory (TamsioProcessor& processor, BeforeAfterWaveform& view)
     {
         view.pullFromProcessor();
-        for (int i = 0; i < BeforeAfterWaveform::numColumns; ++i)
-        {
-            const double syllable = std::abs (std::sin (i * 0.21)) * (0.55 + 0.45 * std::sin (i * 0.043));
-            const int write = processor.waveformWriteIndex.load();
-            auto& record = processor.waveformFifo[static_cast<size_t> (write)];
-            record.inputPeak = static_cast<float> (0.004 + 0.5 * syllable);
-            record.outputPeak = static_cast<float> (syllable > 0.1 ? 0.45 * std::pow (syllable, 0.5) : 0.3 * syllable);
-            processor.waveformWriteIndex.store ((write + 1) % TamsioProcessor::waveformFifoSize);
-        }
+        testing_support::pushSpeechLikeRecords (processor);
         while (view.pullFromProcessor() > 0) {}
-    }
-
-    // A learned room tone: a falling hum-and-hiss spectrum around -70 dB.
-    std::array<float, NoiseProfileView::numBands> roomTone()
-    {
-        std::array<float, NoiseProfileView::numBands> bands {};
-        for (size_t i = 0; i < bands.size(); ++i)
-            bands[i] = -58.0f - 0.45f * static_cast<float> (i) + 4.0f * std::sin (static_cast<float> (i) * 0.7f);
-        return bands;
     }
 
     void pushSparks (ClickSparkView& sparks, bool lit)
@@ -127,7 +108,7 @@ TEST (ViewsSnapshot, SignalPassingTheSpecWithALearnedProfileClicksAndDeEssing)
     fillWaveformHistory (harness.processor, board.waveform);
     board.eqCurve.syncFromParameters();
     pushSparks (board.sparks, true);
-    board.profile.setBands (roomTone());
+    board.profile.setBands (testing_support::roomToneBands());
     board.profile.setHasProfile (true);
     board.profile.setActive (true);
     board.lufs.setValue (-16.4f);
