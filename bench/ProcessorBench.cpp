@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     using bench_signals::benchRate;
@@ -99,4 +102,6 @@ namespace
 
 BENCHMARK (processBlockPerSecond)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlockPerSecondAtRate)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
-BENCHMARK (everyModulePerSecond)->ArgNames ({ "rate", "block" })->ArgsProduct ({ { 48000, 96000 }, { 64, 512 } })->Unit (benchmark::kMillisecond);
+// On a shared machine the least of several repetitions is the steadiest figure.
+BENCHMARK (everyModulePerSecond)->ArgNames ({ "rate", "block" })->ArgsProduct ({ { 48000, 96000 }, { 64, 512 } })->Unit (benchmark::kMillisecond)
+    ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });

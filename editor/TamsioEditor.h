@@ -94,6 +94,9 @@ private:
     void buildOutputCard();
     void buildFineTuneCard();
     void setupToggleButton (juce::TextButton& button, const juce::String& text);
+    // A bar slider bound to its parameter.
+    void addBarSlider (juce::Slider& slider, const juce::String& caption, const char* parameterId,
+                       std::unique_ptr<SliderAttachment>& attachment);
     void enableReturnToDefault (juce::Slider& slider, const juce::String& parameterId);
     std::unique_ptr<ButtonAttachment> attachButton (juce::Button& button, const char* parameterId);
     std::unique_ptr<SliderAttachment> attachSlider (juce::Slider& slider, const char* parameterId);
@@ -105,6 +108,8 @@ private:
 
     // Layout: places the children where EditorLayout puts them at this size.
     void placeHeaderAndHero (const EditorLayout& layout);
+    template <typename View>
+    void placeControlsOfBothViews (const View& view);
     void placeSimpleView (const EditorLayout::SimpleView& view);
     void placeFineView (const EditorLayout::FineView& view);
     void placeOpenPanels();

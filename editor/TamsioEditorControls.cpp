@@ -82,12 +82,9 @@ void TamsioEditor::buildDeClickCard()
                 "Removes distracting mouth clicks, lip smacks, and tiny saliva pops automatically.", declickOnAttachment);
     addAndMakeVisible (clickSparkView);
 
-    setupBarSlider (declickSensSlider, "STRENGTH", "declickSens");
-    declickSensAttachment = attachSlider (declickSensSlider, "declickSens");
-    setupBarSlider (declickReduceSlider, "MAX REDUCE", "declickReduce");
-    declickReduceAttachment = attachSlider (declickReduceSlider, "declickReduce");
-    setupBarSlider (declickHfSlider, "HF FOCUS", "declickHf");
-    declickHfAttachment = attachSlider (declickHfSlider, "declickHf");
+    addBarSlider (declickSensSlider, "STRENGTH", "declickSens", declickSensAttachment);
+    addBarSlider (declickReduceSlider, "MAX REDUCE", "declickReduce", declickReduceAttachment);
+    addBarSlider (declickHfSlider, "HF FOCUS", "declickHf", declickHfAttachment);
 
     setupToggleButton (declickListenButton, utf8 ("LISTEN \xce\x94"));
     declickListenButton.getProperties().set ("warnStyle", true);
@@ -118,8 +115,7 @@ void TamsioEditor::buildDenoiseCard()
     loadNoiseButton.onClick = [this] { loadNoiseProfileClicked(); };
     addAndMakeVisible (loadNoiseButton);
 
-    setupBarSlider (denoiseDepthSlider, "DEPTH", "denoiseDepth");
-    denoiseDepthAttachment = attachSlider (denoiseDepthSlider, "denoiseDepth");
+    addBarSlider (denoiseDepthSlider, "DEPTH", "denoiseDepth", denoiseDepthAttachment);
     setupReadoutLabel (denoiseReductionLabel, Palette::violetLight);
 }
 
@@ -139,14 +135,10 @@ void TamsioEditor::buildToneEqCard()
     eqPresenceAttachment = attachButton (eqPresenceButton, "eqPresence");
     eqAirAttachment = attachButton (eqAirButton, "eqAir");
 
-    setupBarSlider (eqHpfSlider, "HPF CUTOFF", "eqHpfHz");
-    eqHpfAttachment = attachSlider (eqHpfSlider, "eqHpfHz");
-    setupBarSlider (eqDeMudSlider, "DE-MUD CUT", "eqDeMudDb");
-    eqDeMudDbAttachment = attachSlider (eqDeMudSlider, "eqDeMudDb");
-    setupBarSlider (eqPresenceSlider, "PRESENCE", "eqPresenceDb");
-    eqPresenceDbAttachment = attachSlider (eqPresenceSlider, "eqPresenceDb");
-    setupBarSlider (eqAirSlider, "AIR SHELF", "eqAirDb");
-    eqAirDbAttachment = attachSlider (eqAirSlider, "eqAirDb");
+    addBarSlider (eqHpfSlider, "HPF CUTOFF", "eqHpfHz", eqHpfAttachment);
+    addBarSlider (eqDeMudSlider, "DE-MUD CUT", "eqDeMudDb", eqDeMudDbAttachment);
+    addBarSlider (eqPresenceSlider, "PRESENCE", "eqPresenceDb", eqPresenceDbAttachment);
+    addBarSlider (eqAirSlider, "AIR SHELF", "eqAirDb", eqAirDbAttachment);
 
     resetCurveButton.setButtonText ("RESET CURVE");
     resetCurveButton.onClick = [this] { resetCurveClicked(); };
@@ -177,14 +169,10 @@ void TamsioEditor::buildLevelCard()
     levelGrLabel.setJustificationType (juce::Justification::centredRight);
     setupReadoutLabel (levelModeLabel, Palette::violetLight);
 
-    setupBarSlider (targetSlider, "TARGET", "targetRms");
-    targetAttachment = attachSlider (targetSlider, "targetRms");
-    setupBarSlider (densitySlider, "DENSITY", "compDensity");
-    densityAttachment = attachSlider (densitySlider, "compDensity");
-    setupBarSlider (attackSlider, "ATTACK", "compAttack");
-    attackAttachment = attachSlider (attackSlider, "compAttack");
-    setupBarSlider (releaseSlider, "RELEASE", "compRelease");
-    releaseAttachment = attachSlider (releaseSlider, "compRelease");
+    addBarSlider (targetSlider, "TARGET", "targetRms", targetAttachment);
+    addBarSlider (densitySlider, "DENSITY", "compDensity", densityAttachment);
+    addBarSlider (attackSlider, "ATTACK", "compAttack", attackAttachment);
+    addBarSlider (releaseSlider, "RELEASE", "compRelease", releaseAttachment);
 }
 
 void TamsioEditor::buildDeEssCard()
@@ -211,12 +199,9 @@ void TamsioEditor::buildDeEssCard()
     deessListenButton.setTooltip ("Lets you hear only the sharp 'S' sounds being reduced so you can aim it accurately.");
     deessListenAttachment = attachButton (deessListenButton, "deessListen");
 
-    setupBarSlider (deessAmountSlider, "AMOUNT", "deessAmount");
-    deessAmountAttachment = attachSlider (deessAmountSlider, "deessAmount");
-    setupBarSlider (deessFreqSlider, "FREQ", "deessFreq");
-    deessFreqAttachment = attachSlider (deessFreqSlider, "deessFreq");
-    setupBarSlider (deessWidthSlider, "WIDTH", "deessWidth");
-    deessWidthAttachment = attachSlider (deessWidthSlider, "deessWidth");
+    addBarSlider (deessAmountSlider, "AMOUNT", "deessAmount", deessAmountAttachment);
+    addBarSlider (deessFreqSlider, "FREQ", "deessFreq", deessFreqAttachment);
+    addBarSlider (deessWidthSlider, "WIDTH", "deessWidth", deessWidthAttachment);
 
     setupReadoutLabel (deessLabel, Palette::violetLight);
     deessLabel.setJustificationType (juce::Justification::centredRight);
@@ -227,12 +212,9 @@ void TamsioEditor::buildPauseCleanupCard()
     buildTitle (gateTitle, "gateOn",
                 "Gently quiets room tone and light breaths during pauses between your sentences.", gateOnAttachment);
 
-    setupBarSlider (gateThresholdSlider, "THRESH", "gateThreshold");
-    gateThresholdAttachment = attachSlider (gateThresholdSlider, "gateThreshold");
-    setupBarSlider (gateRangeSlider, "RANGE", "gateRange");
-    gateRangeAttachment = attachSlider (gateRangeSlider, "gateRange");
-    setupBarSlider (gateReleaseSlider, "RELEASE", "gateRelease");
-    gateReleaseAttachment = attachSlider (gateReleaseSlider, "gateRelease");
+    addBarSlider (gateThresholdSlider, "THRESH", "gateThreshold", gateThresholdAttachment);
+    addBarSlider (gateRangeSlider, "RANGE", "gateRange", gateRangeAttachment);
+    addBarSlider (gateReleaseSlider, "RELEASE", "gateRelease", gateReleaseAttachment);
     setupReadoutLabel (gateLabel, Palette::violetLight);
 }
 
@@ -250,8 +232,7 @@ void TamsioEditor::buildOutputCard()
     setupReadoutLabel (ceilingReadout, Palette::violetLight);
     setupReadoutLabel (peakReadout, Palette::text);
 
-    setupBarSlider (trimSlider, "TRIM", "outputTrim");
-    trimAttachment = attachSlider (trimSlider, "outputTrim");
+    addBarSlider (trimSlider, "TRIM", "outputTrim", trimAttachment);
 
     setupCaptionLabel (releaseSpeedCaption, "RELEASE SPEED");
     releaseSpeedCaption.setJustificationType (juce::Justification::centredLeft);
@@ -440,6 +421,13 @@ void TamsioEditor::setupCaptionLabel (juce::Label& label, const juce::String& te
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, juce::Colour (Palette::grey));
     addAndMakeVisible (label);
+}
+
+void TamsioEditor::addBarSlider (juce::Slider& slider, const juce::String& caption, const char* parameterId,
+                                 std::unique_ptr<SliderAttachment>& attachment)
+{
+    setupBarSlider (slider, caption, parameterId);
+    attachment = attachSlider (slider, parameterId);
 }
 
 std::unique_ptr<TamsioEditor::ButtonAttachment> TamsioEditor::attachButton (juce::Button& button, const char* parameterId)

@@ -62,18 +62,36 @@ void TamsioEditor::placeHeaderAndHero (const EditorLayout& layout)
     waveformView.setBounds (hero.waveform);
 }
 
-void TamsioEditor::placeSimpleView (const EditorLayout::SimpleView& view)
+// The controls both views show, each at its place in the view shown.
+template <typename View>
+void TamsioEditor::placeControlsOfBothViews (const View& view)
 {
-    clickSparkView.setBounds (view.clickSpark);
     declickSensSlider.setBounds (view.declickSens);
     clicksLabel.setBounds (view.clicks);
-
     captureButton.setBounds (view.capture);
     denoiseStatusLabel.setBounds (view.denoiseStatus);
     noiseProfileView.setBounds (view.noiseProfile);
     denoiseDepthSlider.setBounds (view.denoiseDepth);
     denoiseReductionLabel.setBounds (view.denoiseReduction);
+    levelGrMeter.setBounds (view.levelGrMeter);
+    levelGrLabel.setBounds (view.levelGr);
+    deessAmountSlider.setBounds (view.deessAmount);
+    deessLabel.setBounds (view.deessLabel);
+    gateThresholdSlider.setBounds (view.gateThreshold);
+    gateRangeSlider.setBounds (view.gateRange);
+    gateLabel.setBounds (view.gateLabel);
+    ceilingSlider.setBounds (view.ceilingSlider);
+    outputMeter.setBounds (view.outputMeter);
+    peakReadout.setBounds (view.peakReadout);
+    if (deEssPad != nullptr)
+        deEssPad->setBounds (view.deEssPad);
+}
 
+void TamsioEditor::placeSimpleView (const EditorLayout::SimpleView& view)
+{
+    placeControlsOfBothViews (view);
+
+    clickSparkView.setBounds (view.clickSpark);
     eqCurveView.setBounds (view.eqCurve);
     eqCleanButton.setBounds (view.eqClean);
     eqDeMudButton.setBounds (view.eqDeMud);
@@ -86,43 +104,25 @@ void TamsioEditor::placeSimpleView (const EditorLayout::SimpleView& view)
     promoButton.setBounds (view.promo);
     lufsMeter.setBounds (view.lufsMeter);
     levelReadout.setBounds (view.levelReadout);
-    levelGrMeter.setBounds (view.levelGrMeter);
-    levelGrLabel.setBounds (view.levelGr);
 
     maleButton.setBounds (view.male);
     femaleButton.setBounds (view.female);
-    if (deEssPad != nullptr)
-        deEssPad->setBounds (view.deEssPad);
-    deessAmountSlider.setBounds (view.deessAmount);
-    deessLabel.setBounds (view.deessLabel);
-
-    gateThresholdSlider.setBounds (view.gateThreshold);
-    gateRangeSlider.setBounds (view.gateRange);
-    gateLabel.setBounds (view.gateLabel);
 
     ceilingCaption.setBounds (view.ceilingCaption);
     peakCaption.setBounds (view.peakCaption);
-    ceilingSlider.setBounds (view.ceilingSlider);
-    outputMeter.setBounds (view.outputMeter);
     ceilingReadout.setBounds (view.ceilingReadout);
-    peakReadout.setBounds (view.peakReadout);
 }
 
 void TamsioEditor::placeFineView (const EditorLayout::FineView& view)
 {
-    declickSensSlider.setBounds (view.declickSens);
+    placeControlsOfBothViews (view);
+
     declickReduceSlider.setBounds (view.declickReduce);
     declickHfSlider.setBounds (view.declickHf);
     declickListenButton.setBounds (view.declickListen);
-    clicksLabel.setBounds (view.clicks);
 
-    captureButton.setBounds (view.capture);
-    denoiseStatusLabel.setBounds (view.denoiseStatus);
-    noiseProfileView.setBounds (view.noiseProfile);
     saveNoiseButton.setBounds (view.saveNoise);
     loadNoiseButton.setBounds (view.loadNoise);
-    denoiseDepthSlider.setBounds (view.denoiseDepth);
-    denoiseReductionLabel.setBounds (view.denoiseReduction);
 
     eqHpfSlider.setBounds (view.eqHpf);
     eqDeMudSlider.setBounds (view.eqDeMud);
@@ -130,28 +130,18 @@ void TamsioEditor::placeFineView (const EditorLayout::FineView& view)
     eqAirSlider.setBounds (view.eqAir);
     resetCurveButton.setBounds (view.resetCurve);
 
-    levelGrMeter.setBounds (view.levelGrMeter);
-    levelGrLabel.setBounds (view.levelGr);
     levelModeLabel.setBounds (view.levelMode);
     targetSlider.setBounds (view.target);
     densitySlider.setBounds (view.density);
     attackSlider.setBounds (view.attack);
     releaseSlider.setBounds (view.release);
 
-    if (deEssPad != nullptr)
-        deEssPad->setBounds (view.deEssPad);
     deessFreqSlider.setBounds (view.deessFreq);
-    deessAmountSlider.setBounds (view.deessAmount);
     deessWidthSlider.setBounds (view.deessWidth);
     deessListenButton.setBounds (view.deessListen);
-    deessLabel.setBounds (view.deessLabel);
 
-    gateThresholdSlider.setBounds (view.gateThreshold);
-    gateRangeSlider.setBounds (view.gateRange);
     gateReleaseSlider.setBounds (view.gateRelease);
-    gateLabel.setBounds (view.gateLabel);
 
-    ceilingSlider.setBounds (view.ceilingSlider);
     trimSlider.setBounds (view.trim);
     releaseSpeedCaption.setBounds (view.releaseSpeedCaption);
     autoSpeedButton.setBounds (view.autoSpeed);
@@ -161,8 +151,6 @@ void TamsioEditor::placeFineView (const EditorLayout::FineView& view)
     limiterGrReadout.setBounds (view.limiterGrReadout);
     limiterGrMeter.setBounds (view.limiterGrMeter);
     specChecklist.setBounds (view.specChecklist);
-    outputMeter.setBounds (view.outputMeter);
-    peakReadout.setBounds (view.peakReadout);
 }
 
 // An open panel covers the whole editor and re-anchors to the moved header.

@@ -6,6 +6,7 @@
 namespace
 {
     constexpr int headerBand = 56;
+    constexpr int cardRadius = 10;
 
     const juce::Colour windowTop { 0xff090c14 };
     const juce::Colour windowBottom { 0xff0c101b };
@@ -59,6 +60,28 @@ namespace
             g.setColour (top.interpolatedWith (bottom, proportion));
             g.fillRect (rows.getX(), y, rows.getWidth(), 1);
         }
+    }
+
+    // The same pixels as one rounded fill: only the bands with the rounded
+    // corners go through the path renderer, the straight middle is a plain
+    // rectangle.
+    void fillRoundedCard (juce::Graphics& g, juce::Rectangle<int> card, float radius)
+    {
+        const int band = std::min (cardRadius, card.getHeight() / 2);
+        auto middle = card;
+        for (const auto& edge : { middle.removeFromTop (band), middle.removeFromBottom (band) })
+        {
+            const juce::Graphics::ScopedSaveState keepClip (g);
+            g.reduceClipRegion (edge);
+            g.fillRoundedRectangle (card.toFloat(), radius);
+        }
+        g.fillRect (middle);
+    }
+
+    void excludeCardInterior (juce::Graphics& g, juce::Rectangle<int> card)
+    {
+        g.excludeClipRegion (card.reduced (cardRadius, 0));
+        g.excludeClipRegion (card.reduced (0, cardRadius));
     }
 
     void paintProductMark (juce::Graphics& g)
@@ -117,10 +140,10 @@ juce::Path TamsioEditor::createLogoPath (juce::Rectangle<float> area)
 
 void TamsioEditor::drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area, bool lit)
 {
-    constexpr float radius = 10.0f;
+    constexpr auto radius = static_cast<float> (cardRadius);
     const auto box = area.toFloat();
     g.setColour (lit ? litCard : unlitCard);
-    g.fillRoundedRectangle (box, radius);
+    fillRoundedCard (g, area, radius);
 
     if (lit && area.getWidth() > 20)
     {
@@ -163,7 +186,15 @@ void TamsioEditor::paint (juce::Graphics& g)
 void TamsioEditor::paintHeader (juce::Graphics& g)
 {
     const int band = std::min (getHeight(), headerBand);
-    fillVerticalGradient (g, getLocalBounds(), windowTop, windowBottom);
+    {
+        // The opaque cards cover all of their area but the rounded corners,
+        // so the background is drawn only where it shows.
+        const juce::Graphics::ScopedSaveState keepClip (g);
+        for (const auto& card : cardAreas)
+            excludeCardInterior (g, card);
+        excludeCardInterior (g, heroArea);
+        fillVerticalGradient (g, getLocalBounds(), windowTop, windowBottom);
+    }
     fillVerticalGradient (g, { 0, 0, getWidth(), band }, headerTop, windowTop);
     if (getWidth() > 0)
     {

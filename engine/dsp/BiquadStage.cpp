@@ -79,7 +79,18 @@ void designBandPass (BiquadStage& stage, double sampleRate, double frequencyHz, 
 
 void designPeak (BiquadStage& stage, double sampleRate, double frequencyHz, double q, double gainDb)
 {
+    designPeak (stage, peakShape (sampleRate, frequencyHz, q), gainDb);
+}
+
+PeakShape peakShape (double sampleRate, double frequencyHz, double q)
+{
     const auto [c, alpha] = designTerms (sampleRate, frequencyHz, q);
+    return { c, alpha };
+}
+
+void designPeak (BiquadStage& stage, const PeakShape& shape, double gainDb)
+{
+    const auto [c, alpha] = shape;
     const double a = std::pow (10.0, gainDb / 40.0);
     setNormalised (stage, 1.0 + alpha * a, -2.0 * c, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * c, 1.0 - alpha / a);
 }

@@ -50,5 +50,16 @@ void designLowPass (BiquadStage& stage, double sampleRate, double frequencyHz, d
 void designBandPass (BiquadStage& stage, double sampleRate, double frequencyHz, double q); // 0 dB peak gain
 void designPeak (BiquadStage& stage, double sampleRate, double frequencyHz, double q, double gainDb);
 
+// The part of a peak design that depends only on its rate, frequency and q,
+// for an owner that moves only the gain: designPeak (stage, shape, gainDb)
+// gives what designPeak (stage, rate, frequency, q, gainDb) gives.
+struct PeakShape
+{
+    double c = 1.0;     // cos w0
+    double alpha = 0.0; // sin w0 / (2 q)
+};
+PeakShape peakShape (double sampleRate, double frequencyHz, double q);
+void designPeak (BiquadStage& stage, const PeakShape& shape, double gainDb);
+
 // The highest design frequency that stays safely below Nyquist.
 double stableDesignFrequency (double sampleRate, double frequencyHz) noexcept;

@@ -1,4 +1,5 @@
 #include "engine/dsp/DeClicker.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,9 @@ namespace
     }
 
     // One radix-2 butterfly: a + w b and a - w b, in place.
-    inline void butterfly (float& aRe, float& aIm, float& bRe, float& bIm, float wRe, float wIm) noexcept
+    // The butterfly helpers are always inlined, so that they take the vector
+    // width of the transform that calls them.
+    forcedinline void butterfly (float& aRe, float& aIm, float& bRe, float& bIm, float wRe, float wIm) noexcept
     {
         const float tRe = wRe * bRe - wIm * bIm;
         const float tIm = wRe * bIm + wIm * bRe;
@@ -75,7 +78,7 @@ namespace
     // b. The halves never overlap, which lets the loop run on vectors even
     // for the shortest blocks.
     template <int half>
-    void blockButterflies (float* __restrict aRe, float* __restrict aIm, float* __restrict bRe, float* __restrict bIm,
+    forcedinline void blockButterflies (float* __restrict aRe, float* __restrict aIm, float* __restrict bRe, float* __restrict bIm,
                            const float* __restrict wRe, const float* __restrict wIm) noexcept
     {
         for (int j = 0; j < half; ++j)
@@ -85,7 +88,7 @@ namespace
     // Every butterfly of length 2 x half over a 128-point array; the stage's
     // twiddles start at wRe and wIm.
     template <int half>
-    void butterflyStage (float* re, float* im, const float* wRe, const float* wIm) noexcept
+    forcedinline void butterflyStage (float* re, float* im, const float* wRe, const float* wIm) noexcept
     {
         for (int start = 0; start < DeClickChannel::frameLength; start += 2 * half)
             blockButterflies<half> (re + start, im + start, re + start + half, im + start + half, wRe, wIm);
@@ -322,6 +325,7 @@ void DeClicker::processFrame (DeClickChannel& channel, bool countClicks) noexcep
     resynthesise (channel, channel.olderSlot (centreAge), repaired ? &gains : nullptr);
 }
 
+TAMSIO_VECTOR_CLONES
 void DeClicker::analyse (DeClickChannel& channel) noexcept
 {
     loadFrame (channel);
@@ -397,6 +401,7 @@ bool DeClicker::findRepairGains (const DeClickChannel& channel, std::array<float
     return repaired;
 }
 
+TAMSIO_VECTOR_CLONES
 void DeClicker::resynthesise (DeClickChannel& channel, const Spectrum& centre, const std::array<float, numBins>* gains) noexcept
 {
     if (gains == nullptr)
@@ -435,6 +440,7 @@ void DeClicker::resynthesise (DeClickChannel& channel, const Spectrum& centre, c
 // The windowed frame goes straight to its bit-reversed place: inputs i and
 // i + 64 land side by side there and meet in a length-2 butterfly, which is
 // made on the way in.
+TAMSIO_VECTOR_CLONES
 void DeClicker::loadFrame (const DeClickChannel& channel) noexcept
 {
     constexpr size_t half = frameLength / 2;
@@ -456,6 +462,7 @@ void DeClicker::loadFrame (const DeClickChannel& channel) noexcept
 
 // The same for the full spectrum: bins 0 and 64 are real, and bin n above 64
 // is bin 128 - n conjugated.
+TAMSIO_VECTOR_CLONES
 void DeClicker::loadSpectrum (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept
 {
     constexpr size_t half = frameLength / 2;
@@ -475,6 +482,7 @@ void DeClicker::loadSpectrum (const std::array<float, numBins>& re, const std::a
     }
 }
 
+TAMSIO_VECTOR_CLONES
 void DeClicker::transform (float* re, float* im, bool inverse) const noexcept
 {
     const auto& table = twiddles[inverse ? 1 : 0];

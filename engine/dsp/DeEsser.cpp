@@ -1,4 +1,5 @@
 #include "engine/dsp/DeEsser.h"
+#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
@@ -33,7 +34,25 @@ namespace
     constexpr double smallestUsefulCutDb = 0.05;
     constexpr double envelopeFloor = 1.0e-12;
     constexpr double ratioGuard = 1.0e-15;
+    constexpr double kneeHalfWidthDb = 2.0; // the cut starts 2 dB below the offset and is full-slope 2 dB above
+    constexpr double cutSlope = 1.35;       // dB of cut per dB of S band over the offset
+    // A ratio this much (relative) beyond a decision point decides it without
+    // the logarithm: far more than the logarithm's rounding.
+    constexpr double decisionMargin = 1.0e-9;
 }
+
+// What runs side by side for a block: the detector's two cascades share their
+// input, so the S band (first lane) and the body (second lane) go together,
+// with their envelopes; a stereo cut runs its two channels together.
+struct DeEsser::Lanes
+{
+    BiquadPair detectFirst;  // band-pass 1 | body high-pass
+    BiquadPair detectSecond; // band-pass 2 | body low-pass
+    DoublePair envelopes;    // S band | body
+    DoublePair envelopeCoefs;
+    BiquadPair stereoCut;
+    bool stereo = false;
+};
 
 DeEsser::DeEsser()
 {
@@ -135,21 +154,27 @@ void DeEsser::updateFilters() noexcept
     const double bandQ = bandQForCutQ (q);
     designBandPass (bandPass1, sampleRate, frequency, bandQ);
     designBandPass (bandPass2, sampleRate, frequency, bandQ);
+    cutShape = peakShape (sampleRate, frequency, q);
     designCut();
 }
 
 void DeEsser::designCut() noexcept
 {
-    designPeak (cutStage, sampleRate, frequency, q, -designedCutDb);
+    designPeak (cutStage, cutShape, -designedCutDb);
 }
 
 DeEsser::Detection DeEsser::detectionForAmount() const noexcept
 {
     // The S-band power must exceed -42 dB at amount 0, down to -52 dB at amount 1.
     const double a = amount;
-    return { 2.0 - largestCutPerAmountDb * a,
+    const double offsetDb = 2.0 - largestCutPerAmountDb * a;
+    const double maxCutDb = largestCutPerAmountDb * a;
+    const double saturationX = std::max (kneeHalfWidthDb, maxCutDb / cutSlope);
+    return { offsetDb,
              std::pow (10.0, ((1.0 - a) * 10.0 - 52.0) / 10.0),
-             largestCutPerAmountDb * a };
+             maxCutDb,
+             std::pow (10.0, (offsetDb - kneeHalfWidthDb) / 10.0),
+             std::pow (10.0, (offsetDb + saturationX) / 10.0) };
 }
 
 void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -159,17 +184,33 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto detection = detectionForAmount();
     double blockMax = 0.0;
 
+    Lanes lanes;
+    lanes.detectFirst = BiquadPair (bandPass1, 0, bodyHighPass, 0);
+    lanes.detectSecond = BiquadPair (bandPass2, 0, bodyLowPass, 0);
+    lanes.envelopes = DoublePair::of (sEnv, bodyEnv);
+    lanes.envelopeCoefs = DoublePair::of (sEnvCoef, bodyEnvCoef);
+    lanes.stereo = channels == 2;
+    if (lanes.stereo)
+        lanes.stereoCut = BiquadPair (cutStage);
+
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        processFrame (audio, i, channels, detection);
+        processFrame (audio, i, channels, detection, lanes);
         if (enabled)
             blockMax = std::max (blockMax, cutDb);
     }
 
+    lanes.detectFirst.storeInto (bandPass1, 0, bodyHighPass, 0);
+    lanes.detectSecond.storeInto (bandPass2, 0, bodyLowPass, 0);
+    sEnv = lanes.envelopes.first();
+    bodyEnv = lanes.envelopes.second();
+    if (lanes.stereo)
+        lanes.stereoCut.storeInto (cutStage);
+
     grDb = enabled ? static_cast<float> (blockMax) : 0.0f;
 }
 
-void DeEsser::processFrame (float* const* audio, int i, int channels, const Detection& detection) noexcept
+void DeEsser::processFrame (float* const* audio, int i, int channels, const Detection& detection, Lanes& lanes) noexcept
 {
     float* slot = delayRing.data() + static_cast<size_t> (pos * numChannels);
     float sum = 0.0f;
@@ -181,56 +222,77 @@ void DeEsser::processFrame (float* const* audio, int i, int channels, const Dete
     }
     const float mono = sum / static_cast<float> (std::max (channels, 1));
 
-    const double s = bandPass2.processSample (static_cast<float> (bandPass1.processSample (mono, 0)), 0);
+    const DoublePair bands = lanes.detectSecond.process (lanes.detectFirst.process (DoublePair::broadcast (mono)).roundedToFloat());
+    const DoublePair roundedBands = bands.roundedToFloat();
     const float sOut = sDelay[static_cast<size_t> (pos)];
-    sDelay[static_cast<size_t> (pos)] = static_cast<float> (s);
-    const double b = bodyLowPass.processSample (static_cast<float> (bodyHighPass.processSample (mono, 0)), 0);
+    sDelay[static_cast<size_t> (pos)] = static_cast<float> (bands.first());
 
     const double crossing = (mono >= 0.0f) != (prevMono >= 0.0f) ? 1.0 : 0.0;
     prevMono = mono;
 
-    const double sSquared = static_cast<double> (static_cast<float> (s)) * static_cast<float> (s);
-    const double bSquared = static_cast<double> (static_cast<float> (b)) * static_cast<float> (b);
-    sEnv += (sSquared - sEnv) * sEnvCoef;
-    bodyEnv += (bSquared - bodyEnv) * bodyEnvCoef;
+    lanes.envelopes = lanes.envelopes + (roundedBands * roundedBands - lanes.envelopes) * lanes.envelopeCoefs;
     zcRate += (crossing - zcRate) * zcCoef;
 
-    const double wanted = wantedCutDb (detection);
+    const double wanted = wantedCutDb (detection, lanes.envelopes.first(), lanes.envelopes.second());
     cutDb = (cutDb - wanted) * (wanted > cutDb ? attackCoef : releaseCoef) + wanted;
 
     if (++sampleCounter % redesignInterval == 0 && std::abs (cutDb - designedCutDb) > cutStepDb)
     {
         designedCutDb = cutDb;
         designCut(); // the state pairs carry on: no click at a redesign
+        if (lanes.stereo)
+            lanes.stereoCut.takeCoefficients (cutStage, cutStage);
     }
 
     mix += ((enabled ? 1.0 : 0.0) - mix) * mixCoef;
     const float wet = static_cast<float> (mix);
 
-    for (int c = 0; c < channels; ++c)
+    if (enabled && listen)
     {
-        const float dry = delayedFrame[static_cast<size_t> (c)];
-        if (enabled && listen)
+        for (int c = 0; c < channels; ++c)
             audio[c][i] = sOut;
-        else
+    }
+    else if (lanes.stereo)
+    {
+        const float dryLeft = delayedFrame[0], dryRight = delayedFrame[1];
+        float cutLeft, cutRight;
+        lanes.stereoCut.process (DoublePair::fromFloats (dryLeft, dryRight)).toFloats (cutLeft, cutRight);
+        audio[0][i] = wet * (cutLeft - dryLeft) + dryLeft;
+        audio[1][i] = wet * (cutRight - dryRight) + dryRight;
+    }
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const float dry = delayedFrame[static_cast<size_t> (c)];
             audio[c][i] = wet * (static_cast<float> (cutStage.processSample (dry, c)) - dry) + dry;
+        }
     }
 
     if (++pos == lookahead)
         pos = 0;
 }
 
-double DeEsser::wantedCutDb (const Detection& detection) const noexcept
+double DeEsser::wantedCutDb (const Detection& detection, double sPower, double bodyPower) const noexcept
 {
-    if (! enabled || sEnv <= detection.thresholdPower || detection.maxCutDb <= smallestUsefulCutDb)
+    if (! enabled || sPower <= detection.thresholdPower || detection.maxCutDb <= smallestUsefulCutDb)
         return 0.0;
 
-    const double ratioDb = 10.0 * std::log10 ((sEnv + ratioGuard) / (bodyEnv + ratioGuard));
+    // Mostly the ratio alone shows that no cut or the largest cut is wanted,
+    // without its logarithm.
+    const double ratio = (sPower + ratioGuard) / (bodyPower + ratioGuard);
+    const bool voiced = zcRate < sibilantCrossingRate;
+    if (ratio < detection.kneeRatio * (1.0 - decisionMargin) || (voiced && ratio < 1.0 - decisionMargin))
+        return 0.0;
+    if (ratio > detection.saturationRatio * (1.0 + decisionMargin) && (! voiced || ratio > 1.0 + decisionMargin))
+        return detection.maxCutDb;
+
+    const double ratioDb = 10.0 * std::log10 (ratio);
     const double x = ratioDb - detection.offsetDb;
-    if (x <= -2.0 || (zcRate < sibilantCrossingRate && ratioDb <= 0.0))
+    if (x <= -kneeHalfWidthDb || (zcRate < sibilantCrossingRate && ratioDb <= 0.0))
         return 0.0;
 
     // A parabola that meets the 1.35 dB/dB line at x = 2 (2.7 dB of cut).
-    const double cut = x < 2.0 ? (x + 2.0) * (x + 2.0) * 1.35 * 0.125 : 1.35 * x;
+    const double cut = x < kneeHalfWidthDb ? (x + kneeHalfWidthDb) * (x + kneeHalfWidthDb) * cutSlope * 0.125 : cutSlope * x;
     return std::min (detection.maxCutDb, cut);
 }

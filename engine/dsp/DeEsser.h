@@ -46,13 +46,17 @@ private:
         double offsetDb;
         double thresholdPower;
         double maxCutDb;
+        double kneeRatio;       // S-band to body ratio at the foot of the cut's knee
+        double saturationRatio; // ratio from which the cut is the largest one
     };
+
+    struct Lanes;
 
     void updateFilters() noexcept;
     void designCut() noexcept;
     Detection detectionForAmount() const noexcept;
-    void processFrame (float* const* audio, int i, int channels, const Detection& detection) noexcept;
-    double wantedCutDb (const Detection& detection) const noexcept;
+    void processFrame (float* const* audio, int i, int channels, const Detection& detection, Lanes& lanes) noexcept;
+    double wantedCutDb (const Detection& detection, double sPower, double bodyPower) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -63,6 +67,7 @@ private:
     float q = 2.2f;
     float grDb = 0.0f;
     BiquadStage cutStage;
+    PeakShape cutShape;
     BiquadStage bandPass1, bandPass2;
     BiquadStage bodyHighPass, bodyLowPass;
     double sEnv = 1.0e-12;

@@ -1,4 +1,5 @@
 #include "engine/dsp/Denoiser.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,6 +299,7 @@ void Denoiser::runHop (DenoiseChannel& channel, bool learningNow) noexcept
 }
 
 // The ring from its oldest sample (the next to be written) to its newest.
+TAMSIO_VECTOR_CLONES
 void Denoiser::readFrame (const DenoiseChannel& channel) noexcept
 {
     const int oldestPart = fftSize - channel.pos;
@@ -308,6 +310,7 @@ void Denoiser::readFrame (const DenoiseChannel& channel) noexcept
         frame[static_cast<size_t> (k)] = ring[k - oldestPart] * analysisWindow[static_cast<size_t> (k)];
 }
 
+TAMSIO_VECTOR_CLONES
 void Denoiser::storeLearnedSpectrum() noexcept
 {
     float* slot = learnFrames.data() + static_cast<size_t> (learnWriteIndex) * numBins;
@@ -327,6 +330,7 @@ void Denoiser::storeLearnedSpectrum() noexcept
 // The gain of every one of the 2048 bins is kept: a gain smoothed across the
 // ends of the spectrum differs from its mirror image, so the bins above half
 // the rate have their own history. Returns the hop's reduction in dB.
+TAMSIO_VECTOR_CLONES
 double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 {
     for (int k = 0; k < numBins; ++k)
@@ -375,6 +379,7 @@ double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 
 // Weights 1, 2, 3, 2, 1 across neighbouring bins, cut at the ends of the
 // spectrum without wrapping round.
+TAMSIO_VECTOR_CLONES
 void Denoiser::smoothGains (DenoiseChannel& channel) const noexcept
 {
     const double* g = gains.data();
@@ -390,6 +395,7 @@ void Denoiser::smoothGains (DenoiseChannel& channel) const noexcept
     smoothed[last] = (g[last - 2] + 2.0 * g[last - 1] + 3.0 * g[last]) / 6.0;
 }
 
+TAMSIO_VECTOR_CLONES
 void Denoiser::overlapAdd (DenoiseChannel& channel) const noexcept
 {
     const int firstPart = fftSize - channel.pos;

@@ -16,6 +16,7 @@ public:
 
     void write (int position, float neededGain) noexcept;
 
+    int size() const noexcept { return slots; }
     float smallest() const noexcept { return node (1); }
 
     // The largest gain, at most 1, from which a straight line starting at

@@ -37,8 +37,8 @@ void OutputClipper::prepare (double newSampleRate)
 
 void OutputClipper::reset() noexcept
 {
-    for (auto& history : peakHistory)
-        history.clear();
+    for (auto& detector : peakDetectors)
+        detector.clear();
 }
 
 OutputClipper::BlockResult OutputClipper::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -55,7 +55,7 @@ OutputClipper::BlockResult OutputClipper::process (juce::AudioBuffer<float>& buf
             float& x = channels[k][i];
             if (enabled)
                 x = clipSample (x, clipRatio);
-            result.truePeak = std::max (result.truePeak, peakHistory[static_cast<size_t> (k)].push (x));
+            result.truePeak = std::max (result.truePeak, peakDetectors[static_cast<size_t> (k)].push (x));
         }
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/TruePeakHistory.h"
+#include "engine/dsp/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,14 +8,15 @@
 
 // The last safety of the output: a tanh soft clipper that bends what the
 // limiter left in the last 0.15 dB under the ceiling and never lets a sample
-// pass it, and the true-peak estimate of the clipped block.
+// pass it, and the true peak of the clipped output (its last few samples are
+// measured with the next block).
 class OutputClipper
 {
 public:
     struct BlockResult
     {
         float clipAmountDb = 0.0f; // how far the loudest sample exceeded the ceiling, 0 when off
-        float truePeak = 0.0f;     // linear true-peak estimate of the block's output
+        float truePeak = 0.0f;     // linear true peak of the output measured in this block
     };
 
     OutputClipper();
@@ -24,7 +25,7 @@ public:
     void setCeilingDb (float newCeilingDb); // dBTP
 
     void prepare (double newSampleRate);
-    void reset() noexcept; // clears the true-peak histories
+    void reset() noexcept; // clears the true-peak detectors
 
     // Clips channels 0 .. min(buffer channels, 8) - 1 in place.
     BlockResult process (juce::AudioBuffer<float>& buffer) noexcept;
@@ -40,5 +41,5 @@ private:
     bool enabled = true;
     float ceilingDb = -0.1f;
     float ceilingLinear = 0.0f;
-    std::array<TruePeakHistory, maxChannels> peakHistory {};
+    std::array<TruePeakDetector, maxChannels> peakDetectors {};
 };

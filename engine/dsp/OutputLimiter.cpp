@@ -11,7 +11,8 @@ namespace
     constexpr float defaultCeilingDb = -1.0f;
     constexpr float silentCeilingDb = -100.0f;
     constexpr float deepestGrDb = 120.0f;
-    constexpr int shortestLookahead = 2;
+    // The detector's delay plus a sample to ramp over.
+    constexpr int shortestLookahead = TruePeakDetector::delaySamples + 2;
 
     struct SpeedTimes
     {
@@ -29,7 +30,7 @@ OutputLimiter::OutputLimiter()
     setCeilingDb (defaultCeilingDb);
     // Sized for the default rate so that even an unprepared limiter is safe to run.
     delayRing.prepare (lookahead, numChannels);
-    gainRing.prepare (lookahead);
+    gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
 }
 
 void OutputLimiter::setEnabled (bool shouldLimit)
@@ -67,8 +68,8 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
     updateCoefficients();
     mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
     delayRing.prepare (lookahead, numChannels);
-    gainRing.prepare (lookahead);
-    peakHistory.assign (static_cast<size_t> (numChannels), TruePeakHistory());
+    gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
+    peakDetectors.assign (static_cast<size_t> (numChannels), TruePeakDetector());
     reset();
 }
 
@@ -76,8 +77,10 @@ void OutputLimiter::reset() noexcept
 {
     delayRing.clear();
     gainRing.reset();
-    for (auto& history : peakHistory)
-        history.clear();
+    needIndex = 0;
+    for (auto& detector : peakDetectors)
+        detector.clear();
+    lastStretchPeak = 0.0f;
     gain = 1.0f;
     releaseGain = 1.0f;
     grDb = 0.0f;
@@ -100,18 +103,23 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
 
 float OutputLimiter::limitFrame (float* const* channels, int numActive, int i) noexcept
 {
-    float peak = 0.0f;
+    float stretchPeak = 0.0f;
     float delayedPeak = 0.0f;
     const float* leaving = delayRing.leaving();
     for (int k = 0; k < numActive; ++k)
     {
-        const float x = channels[k][i];
-        peak = std::max (peak, peakHistory[static_cast<size_t> (k)].push (x));
+        stretchPeak = std::max (stretchPeak, peakDetectors[static_cast<size_t> (k)].push (channels[k][i]));
         delayedPeak = std::max (delayedPeak, std::abs (leaving[k]));
     }
 
-    gainRing.write (delayRing.getPosition(), peak > ceilingLinear && peak > 0.0f ? ceilingLinear / peak : 1.0f);
+    // The frame delaySamples back now has both of its stretches measured; the
+    // intersample peaks on either side of it need its gain.
+    const float peak = std::max (stretchPeak, lastStretchPeak);
+    lastStretchPeak = stretchPeak;
+    gainRing.write (needIndex, peak > ceilingLinear && peak > 0.0f ? ceilingLinear / peak : 1.0f);
     followNeeds();
+    if (++needIndex == gainRing.size())
+        needIndex = 0;
 
     // The frame leaving now never exceeds the ceiling, whatever the ramp did.
     const float g = delayedPeak * gain > ceilingLinear && delayedPeak > 0.0f ? ceilingLinear / delayedPeak : gain;
@@ -122,7 +130,7 @@ float OutputLimiter::limitFrame (float* const* channels, int numActive, int i) n
 
 void OutputLimiter::followNeeds() noexcept
 {
-    const float attack = gainRing.attackGain (gain, delayRing.getPosition());
+    const float attack = gainRing.attackGain (gain, needIndex);
     if (attack < gain)
     {
         gain = attack;

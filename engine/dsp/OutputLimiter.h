@@ -2,17 +2,18 @@
 
 #include "engine/dsp/LookaheadDelay.h"
 #include "engine/dsp/LookaheadGainRing.h"
-#include "engine/dsp/TruePeakHistory.h"
+#include "engine/dsp/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
 
-// Lookahead limiter that holds estimated true peaks under the ceiling: each
-// frame's needed gain enters a ring as the frame enters the delay, the gain
-// falls along the straightest line that reaches every need in time and climbs
-// back no faster than the speed's two one-poles allow. Switched off it fades
-// its effect out and keeps the delay.
+// Lookahead limiter that holds true peaks under the ceiling: each frame's
+// needed gain enters a ring as soon as the true-peak detector has seen the
+// stretches on both sides of the frame (a few samples after the frame entered
+// the delay), the gain falls along the straightest line that reaches every
+// need in time and climbs back no faster than the speed's two one-poles allow.
+// Switched off it fades its effect out and keeps the delay.
 class OutputLimiter
 {
 public:
@@ -49,8 +50,10 @@ private:
     float releaseCoef = 0.0f;
     float mixCoef = 0.002f;
     LookaheadDelay delayRing;
-    LookaheadGainRing gainRing; // shares the delay's position
-    std::vector<TruePeakHistory> peakHistory = std::vector<TruePeakHistory> (2);
+    LookaheadGainRing gainRing; // one slot per frame whose need is known, lookahead - detector delay
+    int needIndex = 0;          // gainRing's slot of the newest need
+    std::vector<TruePeakDetector> peakDetectors = std::vector<TruePeakDetector> (2);
+    float lastStretchPeak = 0.0f; // the detectors' previous estimate, the stretch before the newest frame with a need
     float gain = 1.0f;
     float releaseGain = 1.0f;
     float grDb = 0.0f;

@@ -20,6 +20,13 @@ namespace
     // One channel clearly louder than the channel mean is detected on its own,
     // so a voice on one side is not diluted by a quiet other side.
     constexpr float loudChannelFactor = 1.8f;
+
+    // A detector power this much (relative) away from a switch point is on
+    // the same side of it as its level in dB: far more than the rounding of
+    // the level. Thresholds this close to the silent level always take the
+    // level itself.
+    constexpr double switchPointMargin = 1.0e-4;
+    constexpr float lowestPowerSwitchDb = -110.0f;
 }
 
 void PauseGate::setEnabled (bool shouldGate)
@@ -112,27 +119,69 @@ float PauseGate::detectorValue (const float* const* channels, int numActive, int
 float PauseGate::nextGain (float detector) noexcept
 {
     envPower = detector + (envPower - detector) * (detector > envPower ? envAttackCoef : envReleaseCoef);
-    const float root = std::sqrt (std::max (envPower, 0.0f));
-    const float levelDb = root > 0.0f ? std::max (silentLevelDb, 20.0f * std::log10 (root)) : silentLevelDb;
 
-    updateSwitch (levelDb);
-    const float t = targetGainDb (levelDb);
+    // The level in dB takes a logarithm: the switch needs it only near its two
+    // points, the target only while the gate is closed.
+    if (thresholdDb != switchPowersThresholdDb)
+        updateSwitchPowers();
+    const bool exactSwitch = thresholdDb <= lowestPowerSwitchDb || isNearSwitchPoint (envPower);
+    float levelDb = exactSwitch ? levelDbOf (envPower) : silentLevelDb;
+    if (exactSwitch)
+        updateSwitch (levelDb >= thresholdDb, levelDb < thresholdDb - hysteresisDb);
+    else
+        updateSwitch (envPower >= openPower, envPower < hysteresisPower);
+
+    const bool targetFollowsLevel = enabled && ! gateOpen && holdCounter <= 0;
+    if (targetFollowsLevel && ! exactSwitch)
+        levelDb = levelDbOf (envPower);
+    const float t = targetFollowsLevel ? targetGainDb (levelDb) : 0.0f;
     gainDb = t + (gainDb - t) * (t > gainDb ? openCoef : closeCoef);
-
-    // Most of the time the gate rests at exactly 0 dB; the power is skipped then.
-    if (gainDb == 0.0f)
-        return 1.0f;
-    return gainDb > -100.0f ? static_cast<float> (std::pow (10.0, 0.05 * gainDb)) : 0.0f;
+    return linearGainOf (gainDb);
 }
 
-void PauseGate::updateSwitch (float levelDb) noexcept
+float PauseGate::levelDbOf (float power) const noexcept
 {
-    if (levelDb >= thresholdDb)
+    const float root = std::sqrt (std::max (power, 0.0f));
+    return root > 0.0f ? std::max (silentLevelDb, 20.0f * std::log10 (root)) : silentLevelDb;
+}
+
+void PauseGate::updateSwitchPowers() noexcept
+{
+    switchPowersThresholdDb = thresholdDb;
+    openPower = std::pow (10.0, 0.1 * thresholdDb);
+    hysteresisPower = std::pow (10.0, 0.1 * (thresholdDb - hysteresisDb));
+}
+
+bool PauseGate::isNearSwitchPoint (float power) const noexcept
+{
+    const auto near = [power] (double point)
+    {
+        return power > point * (1.0 - switchPointMargin) && power < point * (1.0 + switchPointMargin);
+    };
+    return near (openPower) || near (hysteresisPower);
+}
+
+float PauseGate::linearGainOf (float newGainDb) noexcept
+{
+    // Most of the time the gate rests at exactly 0 dB or at its floor.
+    if (newGainDb == 0.0f)
+        return 1.0f;
+    if (newGainDb != lastGainDb)
+    {
+        lastGainDb = newGainDb;
+        lastLinearGain = newGainDb > -100.0f ? static_cast<float> (std::pow (10.0, 0.05 * newGainDb)) : 0.0f;
+    }
+    return lastLinearGain;
+}
+
+void PauseGate::updateSwitch (bool atOrAboveThreshold, bool belowHysteresis) noexcept
+{
+    if (atOrAboveThreshold)
     {
         gateOpen = true;
         holdCounter = holdSamples;
     }
-    else if (levelDb < thresholdDb - hysteresisDb)
+    else if (belowHysteresis)
     {
         if (holdCounter > 0)
             --holdCounter;
@@ -141,11 +190,9 @@ void PauseGate::updateSwitch (float levelDb) noexcept
     }
 }
 
+// Only while enabled and closed with the hold run out.
 float PauseGate::targetGainDb (float levelDb) const noexcept
 {
-    if (! enabled || gateOpen || holdCounter > 0)
-        return 0.0f;
-
     const float d = levelDb - thresholdDb;
     const float halfKnee = 0.5f * kneeDb;
     float t = 0.0f;

@@ -30,9 +30,13 @@ public:
 private:
     float detectorValue (const float* const* channels, int numActive, int i) const noexcept;
     float nextGain (float detector) noexcept; // envelope, switch and smoothing; the linear gain
-    void updateSwitch (float levelDb) noexcept;
+    float levelDbOf (float power) const noexcept;
+    bool isNearSwitchPoint (float power) const noexcept;
+    void updateSwitch (bool atOrAboveThreshold, bool belowHysteresis) noexcept;
     float targetGainDb (float levelDb) const noexcept;
+    float linearGainOf (float newGainDb) noexcept;
     void updateCloseCoef() noexcept;
+    void updateSwitchPowers() noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -56,4 +60,13 @@ private:
     float grDb = 0.0f;
     float mix = 1.0f;
     LookaheadDelay delayRing;
+
+    // The detector powers at the two switch points, so that the switch only
+    // needs the level in dB close to them; and the last gain conversion, which
+    // a gate resting at its floor repeats sample after sample.
+    float switchPowersThresholdDb = 1.0f;
+    double openPower = 0.0;
+    double hysteresisPower = 0.0;
+    float lastGainDb = 0.0f;
+    float lastLinearGain = 1.0f;
 };

@@ -1,4 +1,5 @@
 #include "engine/dsp/RealFft.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,6 +12,7 @@ namespace
 
     // One block of a butterfly stage: the halves a and b never overlap, which
     // the restrict qualifiers tell the compiler so that it can vectorise.
+    TAMSIO_VECTOR_CLONES
     void butterflyBlock (double* __restrict aRe, double* __restrict aIm, double* __restrict bRe, double* __restrict bIm,
                          const double* __restrict wRe, const double* __restrict wIm, int span) noexcept
     {
@@ -28,6 +30,7 @@ namespace
     // The butterflies of two successive stages over one block of the later
     // one: stage "length" pairs a with b and c with d (twiddles w1), stage
     // "2 x length" pairs a with c (first half of w2) and b with d (second half).
+    TAMSIO_VECTOR_CLONES
     void butterflyPair (double* __restrict aRe, double* __restrict aIm, double* __restrict bRe, double* __restrict bIm,
                         double* __restrict cRe, double* __restrict cIm, double* __restrict dRe, double* __restrict dIm,
                         const double* __restrict w1Re, const double* __restrict w1Im,
@@ -106,6 +109,7 @@ RealFft::RealFft (int fftSize)
     }
 }
 
+TAMSIO_VECTOR_CLONES
 void RealFft::forward (const double* samples, double* binRe, double* binIm) noexcept
 {
     // Even samples are the real part, odd samples the imaginary part of the
@@ -138,6 +142,7 @@ void RealFft::forward (const double* samples, double* binRe, double* binIm) noex
     }
 }
 
+TAMSIO_VECTOR_CLONES
 void RealFft::inverse (const double* binRe, const double* binIm, double* samples) noexcept
 {
     // The packed spectrum Z = E + i O of the even (E) and odd (O) samples with
@@ -178,6 +183,7 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
 // Reads the packed signal in bit-reversed order into the work arrays and runs
 // the butterflies of lengths 2 and 4, which need no twiddle products, on each
 // group of four points on the way.
+TAMSIO_VECTOR_CLONES
 void RealFft::firstStages (const double* sourceRe, const double* sourceIm, int stride) noexcept
 {
     for (int group = 0; group < half; group += 4)
@@ -219,6 +225,7 @@ void RealFft::firstStages (const double* sourceRe, const double* sourceIm, int s
 
 // The stages from length 8 on, two at a time, so that each pass over the work
 // arrays does the butterflies of two stages.
+TAMSIO_VECTOR_CLONES
 void RealFft::laterStages() noexcept
 {
     double* re = workRe.data();

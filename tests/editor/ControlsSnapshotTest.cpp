@@ -1,9 +1,8 @@
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
+#include "tests/editor/support/ViewReadings.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace
 {
@@ -28,30 +27,7 @@ namespace
         processor.profileNoiseDb = -64.2f;
         processor.noiseLearnState = static_cast<int> (NoiseLearnState::Learned);
 
-        // A room tone falling from hum to hiss.
-        for (int band = 0; band < TamsioProcessor::profileDisplayBands; ++band)
-            processor.profileDisplay[static_cast<size_t> (band)] = -52.0f - 0.35f * static_cast<float> (band)
-                                                                  - 4.0f * std::sin (0.5f * static_cast<float> (band));
-    }
-
-    // Two seconds of phrases and pauses for the waveform, the output levelled
-    // above the input.
-    void queueWaveformRecords (TamsioProcessor& processor)
-    {
-        constexpr int records = 200;
-        for (int i = 0; i < records; ++i)
-        {
-            const bool phrase = (i / 40) % 2 == 0;
-            const float wobble = 0.5f + 0.5f * std::sin (0.7f * static_cast<float> (i));
-            const float input = phrase ? 0.08f + 0.2f * wobble : 0.004f;
-            auto& record = processor.waveformFifo[static_cast<size_t> (i)];
-            record.inputPeak = input;
-            record.inputRms = input * 0.5f;
-            record.outputPeak = phrase ? std::min (0.85f, input * 2.6f) : 0.001f;
-            record.outputRms = record.outputPeak * 0.5f;
-            record.levelGrDb = phrase ? 3.0f : 0.0f;
-        }
-        processor.waveformWriteIndex = records;
+        processor.profileDisplay = testing_support::roomToneBands();
     }
 
     struct SnapshotCase
@@ -81,7 +57,7 @@ TEST_P (ControlsSnapshot, WritesThePicture)
     for (auto* id : { "declickOn", "denoiseOn", "eqOn", "auto", "gateOn", "deessOn", "outputOn" })
         processor.valueTreeState.getParameter (id)->setValueNotifyingHost (1.0f);
     publishVoiceReadings (processor);
-    queueWaveformRecords (processor);
+    testing_support::pushSpeechLikeRecords (processor);
     if (c.capturing)
     {
         processor.valueTreeState.getParameter ("denoiseOn")->setValueNotifyingHost (0.0f);

@@ -1,4 +1,6 @@
 #include "engine/dsp/DeEsser.h"
+#include "tests/support/ReferenceDeEsser.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -264,4 +266,53 @@ TEST (DeEsser, ChannelsBeyondThePreparedOnesPassUnchanged)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         ASSERT_EQ (buffer.getSample (2, i), sibilant[static_cast<size_t> (i)]);
     EXPECT_GT (deEsser.getGainReductionDb(), 10.0f);
+}
+
+// The de-esser's faster form against its first form, with the setting moving
+// every quarter of the material: cutting, then a new frequency, width and the
+// full amount (redesigns), then listening, then switched off.
+TEST (DeEsser, GivesWhatItsFirstFormGives)
+{
+    using namespace testing_support;
+    const Setting quarters[] = {
+        { 0.45f, 6000.0f, 0.65f, true, false },
+        { 1.0f, 4500.0f, 0.2f, true, false },
+        { 1.0f, 4500.0f, 0.2f, true, true },
+        { 1.0f, 4500.0f, 0.2f, false, false },
+    };
+
+    for (const double sampleRate : sameOutputRates)
+        for (const auto& material : sameOutputMaterial (sampleRate))
+        {
+            ASSERT_FALSE (material.channels[0].empty()) << material.name;
+            const int quarter = static_cast<int> (material.channels[0].size()) / 4 + 1;
+            for (const int numChannels : { 1, 2 })
+                for (const int blockSize : sameOutputBlockSizes)
+                {
+                    const Channels input (material.channels.begin(), material.channels.begin() + numChannels);
+                    DeEsser deEsser;
+                    deEsser.prepare (sampleRate, numChannels);
+                    ReferenceDeEsser reference (sampleRate, numChannels);
+                    const auto settingAt = [&] (int start) { return quarters[std::min (start / quarter, 3)]; };
+
+                    const auto output = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+                    {
+                        const auto s = settingAt (start);
+                        deEsser.setEnabled (s.enabled);
+                        deEsser.setListen (s.listen);
+                        deEsser.setFrequency (s.frequency);
+                        deEsser.setAmount (s.amount);
+                        deEsser.setWidth (s.width);
+                        deEsser.process (block);
+                    });
+                    const auto expected = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+                    {
+                        const auto s = settingAt (start);
+                        reference.set (s.enabled, s.listen, s.frequency, s.amount, s.width);
+                        reference.process (block);
+                    });
+                    EXPECT_LE (largestDifference (output, expected), sameOutputTolerance)
+                        << material.name << ", " << numChannels << " channels at " << sampleRate << " Hz in blocks of " << blockSize;
+                }
+        }
 }

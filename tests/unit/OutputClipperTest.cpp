@@ -67,8 +67,8 @@ TEST (OutputClipper, NoSampleEverPassesTheCeiling)
 TEST (OutputClipper, SwitchedOffItPassesEverythingButStillMeasuresTheTruePeak)
 {
     auto clipper = clipperAt (-1.0f, false);
-    // Flat tops of three samples overshoot between them: 1.140625 by the
-    // interpolation rule.
+    // Flat tops of three samples overshoot between them: 1.24951171875 by
+    // BS.1770's published interpolator taps.
     const std::vector<float> square = { 1, 1, 1, -1, -1, -1, 1, 1, 1, -1, -1, -1 };
     auto buffer = testing_support::toBuffer (square, 2);
     const auto result = clipper.process (buffer);
@@ -76,20 +76,19 @@ TEST (OutputClipper, SwitchedOffItPassesEverythingButStillMeasuresTheTruePeak)
     for (size_t i = 0; i < square.size(); ++i)
         ASSERT_EQ (buffer.getSample (0, static_cast<int> (i)), square[i]);
     EXPECT_EQ (result.clipAmountDb, 0.0f);
-    EXPECT_FLOAT_EQ (result.truePeak, 1.140625f);
+    EXPECT_FLOAT_EQ (result.truePeak, 1.24951171875f);
 }
 
-TEST (OutputClipper, TruePeakHistoryCarriesAcrossBlocksUntilReset)
+TEST (OutputClipper, TruePeakOfABlocksLastSamplesIsMeasuredWithTheNextUntilReset)
 {
     auto clipper = clipperAt (-1.0f);
     auto loud = testing_support::toBuffer ({ 0.0f, 0.5f }, 1);
-    clipper.process (loud);
+    EXPECT_LT (clipper.process (loud).truePeak, 0.5f) << "the detector sees six samples back";
 
-    auto silence = testing_support::toBuffer ({ 0.0f }, 1);
-    EXPECT_FLOAT_EQ (clipper.process (silence).truePeak, 0.5f) << "the history still holds the 0.5";
+    auto silence = testing_support::toBuffer (std::vector<float> (8, 0.0f), 1);
+    EXPECT_FLOAT_EQ (clipper.process (silence).truePeak, 0.5f);
 
     clipper.process (loud);
     clipper.reset();
-    silence.clear();
     EXPECT_EQ (clipper.process (silence).truePeak, 0.0f);
 }

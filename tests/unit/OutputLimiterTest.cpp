@@ -76,8 +76,9 @@ TEST (OutputLimiter, FullScaleSquareWaveStaysUnderTheCeilingWithoutClipping)
     const auto square = squareWave (240, 24000);
     const auto out = processInBlocks (limiter, { square, square }, 512);
 
-    // The interpolated peaks beside each edge reach 1.140625, so the gain
-    // around the edges comes down to the ceiling over that.
+    // BS.1770's interpolator rings beside each edge up to 1.2586669921875 (its
+    // published taps give that for a full-scale step), so the gain around the
+    // edges comes down to the ceiling over that.
     float largest = 0.0f;
     float smallest = 1.0f;
     for (size_t i = 2000; i < out[0].size(); ++i)
@@ -86,8 +87,8 @@ TEST (OutputLimiter, FullScaleSquareWaveStaysUnderTheCeilingWithoutClipping)
         smallest = std::min (smallest, std::abs (out[0][i]));
     }
     EXPECT_LE (largest, ceilingMinus1);
-    EXPECT_NEAR (smallest, ceilingMinus1 / 1.140625f, 1.0e-4f);
-    EXPECT_NEAR (limiter.getGrDb(), -20.0f * std::log10 (ceilingMinus1 / 1.140625f), 0.01f);
+    EXPECT_NEAR (smallest, ceilingMinus1 / 1.2586669921875f, 1.0e-4f);
+    EXPECT_NEAR (limiter.getGrDb(), -20.0f * std::log10 (ceilingMinus1 / 1.2586669921875f), 0.01f);
 
     OutputClipper clipper;
     clipper.setCeilingDb (-1.0f);
@@ -95,7 +96,7 @@ TEST (OutputLimiter, FullScaleSquareWaveStaysUnderTheCeilingWithoutClipping)
     EXPECT_EQ (clipper.process (clipped).clipAmountDb, 0.0f);
 }
 
-TEST (OutputLimiter, SingleSpikeIsMetByAStraightLineAndHeldForItsHistory)
+TEST (OutputLimiter, SingleSpikeIsMetByAStraightLineAndHeldOnBothSides)
 {
     auto limiter = preparedLimiter();
     const SpikeOnBed fixture;
@@ -103,22 +104,27 @@ TEST (OutputLimiter, SingleSpikeIsMetByAStraightLineAndHeldForItsHistory)
     const int L = limiter.getLookahead();
     const size_t spikeOut = static_cast<size_t> (SpikeOnBed::spikeAt + L);
 
-    // The L output samples before the spike leaves: the gain falls linearly.
+    // The detector has measured the stretch from the frame before the spike to
+    // the spike five samples after the spike came in; from then on the gain
+    // falls linearly and reaches the ceiling's gain in time for that frame.
+    const int ramp = L - 6;
     const float drop = 1.0f - ceilingMinus1;
-    for (int m = 0; m < L; ++m)
+    for (int m = 0; m < ramp; ++m)
     {
-        const float expected = 1.0f - static_cast<float> (m + 1) * drop / static_cast<float> (L);
-        const float applied = out[static_cast<size_t> (SpikeOnBed::spikeAt + m)] / SpikeOnBed::bed;
+        const float expected = 1.0f - static_cast<float> (m + 1) * drop / static_cast<float> (ramp);
+        const float applied = out[static_cast<size_t> (SpikeOnBed::spikeAt + 5 + m)] / SpikeOnBed::bed;
         ASSERT_NEAR (applied, expected, 2.0e-5f) << "step " << m;
     }
+    for (int m = 0; m < 5; ++m)
+        ASSERT_EQ (out[static_cast<size_t> (SpikeOnBed::spikeAt + m)], SpikeOnBed::bed) << "untouched before the need is known, " << m;
     EXPECT_NEAR (out[spikeOut], ceilingMinus1, 1.0e-5f);
     EXPECT_LE (out[spikeOut], ceilingMinus1);
 
-    // The two silent samples whose histories still hold the spike leave with
-    // the same gain; the last one after its need has left the ring, so the
-    // gain may already have taken one recovery step.
-    for (size_t after : { spikeOut + 1, spikeOut + 2 })
-        EXPECT_NEAR (out[after] / SpikeOnBed::bed, ceilingMinus1, 1.0e-4f);
+    // The samples on both sides share the spike's stretches and leave with its
+    // gain; the one after it once its need has left the ring, so the gain may
+    // already have taken one recovery step.
+    for (size_t beside : { spikeOut - 1, spikeOut + 1 })
+        EXPECT_NEAR (out[beside] / SpikeOnBed::bed, ceilingMinus1, 1.0e-4f);
     EXPECT_NEAR (limiter.getGrDb(), 0.0f, 1.0e-3f) << "the last block is long past the spike";
 }
 

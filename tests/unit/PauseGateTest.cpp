@@ -1,4 +1,6 @@
 #include "engine/dsp/PauseGate.h"
+#include "tests/support/ReferencePauseGate.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +209,53 @@ TEST (PauseGate, SwitchedOffItOnlyDelaysAndFadesItsEffectOut)
     EXPECT_LT (cutDbAt (0.03), 0.01f);
     EXPECT_NEAR (faded.back(), quiet[0], 1.0e-6f);
     EXPECT_EQ (gate.getGrDb(), 0.0f);
+}
+
+// The gate's faster form against its first form, its setting moving every
+// quarter of the material: the defaults, a high threshold with the full range
+// and the shortest release, a threshold just above the room noise, then off.
+TEST (PauseGate, GivesWhatItsFirstFormGives)
+{
+    using namespace testing_support;
+    struct Setting { bool on; float thresholdDb, rangeDb, releaseMs; };
+    const Setting quarters[] = {
+        { true, -42.0f, 18.0f, 130.0f },
+        { true, -25.0f, 48.0f, 40.0f },
+        { true, -58.0f, 12.0f, 250.0f },
+        { false, -42.0f, 18.0f, 130.0f },
+    };
+
+    for (const double sampleRate : sameOutputRates)
+        for (const auto& material : sameOutputMaterial (sampleRate))
+        {
+            ASSERT_FALSE (material.channels[0].empty()) << material.name;
+            const int quarter = static_cast<int> (material.channels[0].size()) / 4 + 1;
+            for (const int numChannels : { 1, 2 })
+                for (const int blockSize : sameOutputBlockSizes)
+                {
+                    const Channels input (material.channels.begin(), material.channels.begin() + numChannels);
+                    PauseGate gate;
+                    gate.prepare (sampleRate, numChannels);
+                    ReferencePauseGate reference (sampleRate, numChannels);
+                    const auto settingAt = [&] (int start) { return quarters[std::min (start / quarter, 3)]; };
+
+                    const auto output = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+                    {
+                        const auto s = settingAt (start);
+                        gate.setEnabled (s.on);
+                        gate.setThresholdDb (s.thresholdDb);
+                        gate.setRangeDb (s.rangeDb);
+                        gate.setReleaseMs (s.releaseMs);
+                        gate.process (block);
+                    });
+                    const auto expected = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+                    {
+                        const auto s = settingAt (start);
+                        reference.set (s.on, s.thresholdDb, s.rangeDb, s.releaseMs);
+                        reference.process (block);
+                    });
+                    EXPECT_LE (largestDifference (output, expected), sameOutputTolerance)
+                        << material.name << ", " << numChannels << " channels at " << sampleRate << " Hz in blocks of " << blockSize;
+                }
+        }
 }
