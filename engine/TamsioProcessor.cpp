@@ -28,6 +28,8 @@ TamsioProcessor::TamsioProcessor()
 
 TamsioProcessor::~TamsioProcessor()
 {
+    // A running update check ends here, while the module is still loaded.
+    updateChecker.stop();
     for (auto* parameter : getParameters())
         parameter->removeListener (&dirtyWatcher);
 }

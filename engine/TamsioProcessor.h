@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/update/UpdateChecker.h"
 #include "engine/FactoryPreset.h"
 #include "engine/MeterReadings.h"
 #include "engine/NoiseLearnState.h"
@@ -110,6 +111,7 @@ public:
     int editorWidth = 1140;
     int editorHeight = 652;
     bool showTooltips = true;
+    UpdateChecker updateChecker;
     std::atomic<double> publishedSampleRate { 48000.0 }; // written by prepareToPlay, which some hosts call off the message thread
 
     MeterReadings meterReadings;

@@ -16,11 +16,11 @@ with_display() {
     fi
 }
 
-# The tests where the audio and message threads share state run first under
-# ThreadSanitizer (only the test executable is built there); the whole suite
+# The tests where the audio and message threads share state, and those of the
+# update check's worker thread, run first under ThreadSanitizer (only the test executable is built there); the whole suite
 # runs last, so its summary closes the output.
 tsan_build="$repo_root/build-tsan"
-tsan_tests='NoiseLearning*:NoiseProfile*:DenoiseSpeech*'
+tsan_tests='NoiseLearning*:NoiseProfile*:DenoiseSpeech*:UpdateCheck.*'
 cmake -S "$repo_root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTAMSIO_TSAN=ON -DTAMSIO_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan_build" -j "$jobs" --target tamsio_tests

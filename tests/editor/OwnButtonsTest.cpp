@@ -5,7 +5,6 @@
 #include "editor/controls/PresetAccentColour.h"
 #include "editor/controls/PresetTriggerButton.h"
 #include "editor/controls/TamsioLookAndFeel.h"
-#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,49 +12,35 @@
 
 namespace
 {
-    // Counts what the framework paints, once the button shows in a real window.
-    template <typename ButtonType>
-    class PaintCounting : public ButtonType
+    // Counts the repaints a component asks for. Paints of a real window would
+    // also count the exposures that other tests' windows cause on the shared
+    // display; the requests are what the rule is about.
+    class RepaintRequests
     {
     public:
-        using ButtonType::ButtonType;
-        int paints = 0;
-
-    protected:
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override
+        explicit RepaintRequests (juce::Component& componentToWatch) : component (componentToWatch)
         {
-            ++paints;
-            ButtonType::paintButton (g, highlighted, down);
-        }
-    };
-
-    // A top-level window on the display holding one button.
-    class ShownButton
-    {
-    public:
-        explicit ShownButton (juce::Component& button)
-        {
-            window.setLookAndFeel (&lookAndFeel);
-            window.setBounds (40, 40, 240, 60);
-            button.setBounds (10, 10, 220, 40);
-            window.addAndMakeVisible (button);
-            window.addToDesktop (0);
-            window.setVisible (true);
-            testing_support::pumpMessages (200);
+            component.setVisible (true);
+            component.setCachedComponentImage (new Counter (count)); // the component owns it
+            count = 0;
         }
 
-        ~ShownButton()
-        {
-            window.removeAllChildren();
-            window.setLookAndFeel (nullptr);
-        }
+        ~RepaintRequests() { component.setCachedComponentImage (nullptr); }
 
-        // Runs the message loop long enough for pending repaints to be painted.
-        static void settle() { testing_support::pumpMessages (150); }
+        int count = 0;
 
     private:
-        TamsioLookAndFeel lookAndFeel;
-        juce::Component window;
+        struct Counter : juce::CachedComponentImage
+        {
+            explicit Counter (int& countToRaise) : requests (countToRaise) {}
+            void paint (juce::Graphics&) override {}
+            bool invalidateAll() override { ++requests; return true; }
+            bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
+            void releaseResources() override {}
+            int& requests;
+        };
+
+        juce::Component& component;
     };
 
     juce::Image snapshotOf (juce::Component& button)
@@ -126,9 +111,8 @@ TEST (PresetAccentColour, ColoursEachFactoryGroupAndEveryOtherNameLavender)
 
 TEST (OwnButtons, PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges)
 {
-    PaintCounting<PresetTriggerButton> trigger;
-    ShownButton shown (trigger);
-    ASSERT_GT (trigger.paints, 0) << "the window never painted";
+    PresetTriggerButton trigger;
+    trigger.setBounds (0, 0, 220, 40);
 
     struct Step { const char* name; std::uint32_t colour; bool repaints; const char* why; };
     const Step steps[] = {
@@ -138,13 +122,12 @@ TEST (OwnButtons, PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges)
         { "Podcast Host", Palette::accent, false, "the same again" },
     };
 
+    RepaintRequests repaints (trigger);
     for (const auto& step : steps)
     {
-        ShownButton::settle();
-        const int before = trigger.paints;
+        const int before = repaints.count;
         trigger.setLabel (step.name, juce::Colour (step.colour));
-        ShownButton::settle();
-        EXPECT_EQ (trigger.paints > before, step.repaints) << step.why;
+        EXPECT_EQ (repaints.count > before, step.repaints) << step.why;
         EXPECT_EQ (trigger.label, step.name);
         EXPECT_EQ (trigger.labelColour.getARGB(), step.colour);
     }
@@ -152,17 +135,16 @@ TEST (OwnButtons, PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges)
 
 TEST (OwnButtons, BadgeRepaintsOnlyWhenItChanges)
 {
-    PaintCounting<IconButton> gear (4);
-    ShownButton shown (gear);
+    IconButton gear (4);
+    gear.setBounds (0, 0, 40, 40);
 
+    RepaintRequests repaints (gear);
     for (const bool badge : { false, true, true, false })
     {
-        ShownButton::settle();
-        const int before = gear.paints;
+        const int before = repaints.count;
         const bool changes = gear.badge != badge;
         gear.setBadge (badge);
-        ShownButton::settle();
-        EXPECT_EQ (gear.paints > before, changes) << "setBadge (" << badge << ")";
+        EXPECT_EQ (repaints.count > before, changes) << "setBadge (" << badge << ")";
         EXPECT_EQ (gear.badge, badge);
     }
 }

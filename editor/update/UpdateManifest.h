@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/update/UpdateUrlRules.h"
+
+#include <juce_core/juce_core.h>
+
+// What the download server's manifest says, checked as the outside input it
+// is: a JSON object whose "version" is a well-formed version number, and whose
+// "windows_download_url" is taken only when the link rules allow it (the
+// downloads page stands in for it otherwise).
+struct UpdateManifest
+{
+    bool ok = false;
+    juce::String latestVersion;
+    juce::String downloadUrl;
+
+    static UpdateManifest parse (const juce::String& body, const UpdateUrlRules& linkRules);
+
+    // Deeper nesting is refused before the framework's recursive parser sees
+    // it; a manifest needs one level.
+    static constexpr int maximumNesting = 16;
+};
