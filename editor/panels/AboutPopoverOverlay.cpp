@@ -15,8 +15,8 @@ namespace
     constexpr const char* versionText = TAMSIO_VERSION_STRING;
 
     // Build settings: the two sites are both the links' texts and their targets.
-    constexpr const char* makerHost = "orlenby.com";
-    constexpr const char* productHost = "tamsio.app";
+    constexpr const char* makerHost = TAMSIO_WEB_HOST;
+    constexpr const char* productHost = TAMSIO_PRODUCT_HOST;
     constexpr const char* manualPath = "/tamsio/manual";
 
     juce::URL homePage (const char* host)
