@@ -1,5 +1,7 @@
 #include "editor/TamsioEditor.h"
 
+#include "editor/update/LastCheckFile.h"
+
 namespace
 {
     constexpr int minimumWidth = 940;
@@ -44,7 +46,11 @@ TamsioEditor::TamsioEditor (TamsioProcessor& processorToEdit)
     timerCallback();
     startTimer (tickIntervalMs);
 
-    startAutomaticUpdateCheck();
+    // A result of an earlier check in this process shows at once.
+    settingsButton.setBadge (processorRef.updateChecker.updateAvailable.load());
+
+    if (! LastCheckFile::recordsRecentCheck (UpdateChecker::getLastCheckFile(), juce::Time::currentTimeMillis()))
+        startAutomaticUpdateCheck();
 }
 
 TamsioEditor::~TamsioEditor()

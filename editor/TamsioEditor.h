@@ -185,9 +185,13 @@ private:
     void writeNoiseProfile (const juce::File& target);
     void sendParameterGesture (juce::RangedAudioParameter* parameter, float value);
 
-    // Update check.
+    // Update check. The constructor calls startAutomaticUpdateCheck only when
+    // "last_update_check.txt" records no check within the last day.
     void startAutomaticUpdateCheck();
     void checkForUpdatesRequested();
+    void automaticCheckFinished (bool updateAvailable);
+    void requestedCheckFinished (bool ok, bool updateAvailable, const juce::String& latestVersion,
+                                 const juce::String& downloadUrl);
 
     TamsioProcessor& processorRef;
     TamsioLookAndFeel editorLookAndFeel;

@@ -387,6 +387,11 @@ float TamsioProcessor::applyMasterBypass (juce::AudioBuffer<float>& chunk, bool 
     const int dryStart = ringIndex - chainLatency - numSamples;
     float crossfadePeak = 0.0f;
 
+    // Settled on the processed side, every step leaves the mix where it is:
+    // the block passes as it is.
+    if (bypassMix >= bypassMixProcessed && bypassMix + (target - bypassMix) * bypassCoef == bypassMix)
+        return crossfadePeak;
+
     for (int i = 0; i < numSamples; ++i)
     {
         bypassMix += (target - bypassMix) * bypassCoef;

@@ -210,7 +210,7 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
     grDb = enabled ? static_cast<float> (blockMax) : 0.0f;
 }
 
-void DeEsser::processFrame (float* const* audio, int i, int channels, const Detection& detection, Lanes& lanes) noexcept
+forcedinline void DeEsser::processFrame (float* const* audio, int i, int channels, const Detection& detection, Lanes& lanes) noexcept
 {
     float* slot = delayRing.data() + static_cast<size_t> (pos * numChannels);
     float sum = 0.0f;

@@ -214,6 +214,10 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         float* samples = buffer.getWritePointer (c);
         const bool measuresLearn = isLearningNow && c == 0;
 
+        // In single precision the crossfade comes to rest one step short of
+        // its target (or at it); from then on every step leaves it there.
+        const bool mixSettled = channel.mix + (mixTarget - channel.mix) * mixRate == channel.mix;
+
         for (int i = 0; i < numSamples; ++i)
         {
             if (measuresLearn)
@@ -221,7 +225,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
                 ++learnSamples;
                 learnPeak = std::max (learnPeak, std::abs (samples[i]));
             }
-            samples[i] = processSample (channel, samples[i], active, isLearningNow, mixTarget);
+            samples[i] = processSample (channel, samples[i], active, isLearningNow, mixTarget, mixSettled);
         }
     }
 
@@ -231,7 +235,7 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         reductionDb = static_cast<float> (blockReductionSum / blockHops);
 }
 
-float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget) noexcept
+float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget, bool mixSettled) noexcept
 {
     const auto at = static_cast<size_t> (channel.pos);
     const float dry = channel.inRing[at];
@@ -247,7 +251,8 @@ float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bo
             runHop (channel, learningNow);
     }
 
-    channel.mix += (mixTarget - channel.mix) * mixRate;
+    if (! mixSettled)
+        channel.mix += (mixTarget - channel.mix) * mixRate;
     return dry + (wet - dry) * channel.mix;
 }
 

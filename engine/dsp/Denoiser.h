@@ -98,7 +98,7 @@ private:
     void update() noexcept;
     void updateNoiseWeights() noexcept;
     void updateBinNoise() noexcept;
-    float processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget) noexcept;
+    float processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget, bool mixSettled) noexcept;
     void runHop (DenoiseChannel& channel, bool learningNow) noexcept;
     void readFrame (const DenoiseChannel& channel) noexcept;
     void storeLearnedSpectrum() noexcept;

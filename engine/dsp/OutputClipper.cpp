@@ -1,6 +1,7 @@
 #include "engine/dsp/OutputClipper.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -11,6 +12,7 @@ namespace
     constexpr float smallestSpan = 1.0e-6f;
     constexpr float silentCeilingDb = -100.0f;
     constexpr float smallestClipDb = -100.0f;
+    constexpr int runLength = 256; // samples of a channel whose true peaks are estimated together
 }
 
 OutputClipper::OutputClipper()
@@ -48,14 +50,21 @@ OutputClipper::BlockResult OutputClipper::process (juce::AudioBuffer<float>& buf
     float clipRatio = 1.0f;
     BlockResult result;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // Each sample clips on its own, so a run of a channel is clipped first and
+    // its true peaks are then estimated side by side.
+    std::array<float, runLength> peaks;
+    for (int start = 0; start < buffer.getNumSamples(); start += runLength)
     {
+        const int count = std::min (runLength, buffer.getNumSamples() - start);
         for (int k = 0; k < numActive; ++k)
         {
-            float& x = channels[k][i];
+            float* x = channels[k] + start;
             if (enabled)
-                x = clipSample (x, clipRatio);
-            result.truePeak = std::max (result.truePeak, peakDetectors[static_cast<size_t> (k)].push (x));
+                for (int i = 0; i < count; ++i)
+                    x[i] = clipSample (x[i], clipRatio);
+            peakDetectors[static_cast<size_t> (k)].pushBlock (x, count, peaks.data());
+            for (int i = 0; i < count; ++i)
+                result.truePeak = std::max (result.truePeak, peaks[static_cast<size_t> (i)]);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -13,6 +14,7 @@ namespace
     constexpr float deepestGrDb = 120.0f;
     // The detector's delay plus a sample to ramp over.
     constexpr int shortestLookahead = TruePeakDetector::delaySamples + 2;
+    constexpr int runLength = 256; // frames whose true peaks are estimated together
 
     struct SpeedTimes
     {
@@ -93,24 +95,35 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
     float* const* channels = buffer.getArrayOfWritePointers();
     float smallestGain = 1.0f;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        smallestGain = std::min (smallestGain, limitFrame (channels, numActive, i));
+    // The detectors see only the input, so a run's estimates are taken first,
+    // each channel's side by side.
+    std::array<float, runLength> stretchPeaks, channelPeaks;
+    for (int start = 0; start < buffer.getNumSamples(); start += runLength)
+    {
+        const int count = std::min (runLength, buffer.getNumSamples() - start);
+        std::fill_n (stretchPeaks.begin(), count, 0.0f);
+        for (int k = 0; k < numActive; ++k)
+        {
+            peakDetectors[static_cast<size_t> (k)].pushBlock (channels[k] + start, count, channelPeaks.data());
+            for (int i = 0; i < count; ++i)
+                stretchPeaks[static_cast<size_t> (i)] = std::max (stretchPeaks[static_cast<size_t> (i)], channelPeaks[static_cast<size_t> (i)]);
+        }
+
+        for (int i = 0; i < count; ++i)
+            smallestGain = std::min (smallestGain, limitFrame (channels, numActive, start + i, stretchPeaks[static_cast<size_t> (i)]));
+    }
 
     // The block's largest reduction is that of its smallest applied gain.
     const float largestReductionDb = smallestGain > 0.0f ? std::min (-20.0f * std::log10 (smallestGain), deepestGrDb) : deepestGrDb;
     grDb = enabled ? std::max (0.0f, largestReductionDb) : 0.0f;
 }
 
-float OutputLimiter::limitFrame (float* const* channels, int numActive, int i) noexcept
+float OutputLimiter::limitFrame (float* const* channels, int numActive, int i, float stretchPeak) noexcept
 {
-    float stretchPeak = 0.0f;
     float delayedPeak = 0.0f;
     const float* leaving = delayRing.leaving();
     for (int k = 0; k < numActive; ++k)
-    {
-        stretchPeak = std::max (stretchPeak, peakDetectors[static_cast<size_t> (k)].push (channels[k][i]));
         delayedPeak = std::max (delayedPeak, std::abs (leaving[k]));
-    }
 
     // The frame delaySamples back now has both of its stretches measured; the
     // intersample peaks on either side of it need its gain.

@@ -35,7 +35,8 @@ public:
     float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
 
 private:
-    float limitFrame (float* const* channels, int numActive, int i) noexcept;
+    // One frame, given the largest true-peak estimate of its channels.
+    float limitFrame (float* const* channels, int numActive, int i, float stretchPeak) noexcept;
     void followNeeds() noexcept;
     void updateCoefficients() noexcept;
 

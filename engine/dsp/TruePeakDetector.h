@@ -1,47 +1,34 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 
 // Intersample peaks of one channel by the 4x oversampling interpolator of
 // BS.1770 (48 taps, four phases of twelve), the one loudness meters and
 // delivery checks use. The interpolated points of the newest window lie
 // between the samples delaySamples and delaySamples - 1 before the newest, so
 // each estimate covers that stretch: its two samples and the four points
-// between them.
+// between them. A block's estimates are computed side by side; each is the
+// same sum, in the same order, as one sample at a time.
 class TruePeakDetector
 {
 public:
     static constexpr int delaySamples = 6;
 
     // Shifts x in and returns the estimate of the stretch it completes.
-    float push (float x) noexcept
-    {
-        position = position == 0 ? taps - 1 : position - 1;
-        history[static_cast<size_t> (position)] = history[static_cast<size_t> (position + taps)] = x;
-        const float* newestFirst = history.data() + position;
+    float push (float x) noexcept;
 
-        std::array<float, phases> points {};
-        for (int k = 0; k < taps; ++k)
-            for (int p = 0; p < phases; ++p)
-                points[static_cast<size_t> (p)] += coefficients[static_cast<size_t> (k)][static_cast<size_t> (p)] * newestFirst[k];
+    // Shifts the n samples of x in, in order; peaks[i] is the estimate that
+    // push (x[i]) would have returned.
+    void pushBlock (const float* x, int n, float* peaks) noexcept;
 
-        float peak = std::max (std::abs (newestFirst[delaySamples]), std::abs (newestFirst[delaySamples - 1]));
-        for (const float point : points)
-            peak = std::max (peak, std::abs (point));
-        return peak;
-    }
-
-    void clear() noexcept
-    {
-        history.fill (0.0f);
-        position = 0;
-    }
+    void clear() noexcept { previous.fill (0.0f); }
 
 private:
     static constexpr int taps = 12;
     static constexpr int phases = 4;
+    static constexpr int longestRun = 256;
+
+    static void estimateRun (const float* line, int count, float* peaks) noexcept;
 
     // Tap k (k samples before the newest) of each phase, as BS.1770 tables them.
     static constexpr float coefficients[taps][phases] = {
@@ -59,7 +46,6 @@ private:
         { -0.0083007812500f, -0.0189208984375f, -0.0291748046875f, 0.0017089843750f },
     };
 
-    // The last twelve samples twice over, so the newest twelve are always contiguous.
-    std::array<float, 2 * taps> history {};
-    int position = 0;
+    // The last taps - 1 samples, oldest first.
+    std::array<float, taps - 1> previous {};
 };

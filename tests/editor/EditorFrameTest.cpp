@@ -364,3 +364,17 @@ TEST_F (EditorFrame, WritesSnapshotsAtTheSmallestDefaultAndLargestSize)
         close();
     }
 }
+
+TEST_F (EditorFrame, TheGearShowsAnUpdateFoundEarlierInThisProcessAtOnce)
+{
+    // A check within the day: opening starts none that could change the flag.
+    UpdateChecker::getLastCheckFile().replaceWithText (juce::String (juce::Time::currentTimeMillis()));
+
+    for (const bool found : { true, false })
+    {
+        processor->updateChecker.updateAvailable = found;
+        EXPECT_EQ (EditorTestAccess::settingsButton (open()).badge, found);
+        close();
+    }
+    UpdateChecker::getLastCheckFile().deleteFile();
+}

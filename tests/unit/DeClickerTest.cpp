@@ -1,4 +1,6 @@
 #include "engine/dsp/DeClicker.h"
+#include "tests/support/ReferenceDeClicker.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -406,4 +408,60 @@ TEST (DeClicker, StaysFiniteAtLowAndHighRates)
         for (const float sample : out)
             ASSERT_TRUE (std::isfinite (sample) && std::abs (sample) < 100.0f) << rate;
     }
+}
+
+// The de-clicker's faster form against its first form, on the same-output
+// material with clicks added to both channels, its setting moving every
+// quarter: the defaults, the most sensitive and deepest repair with a high
+// focus, listening to what is removed, then off. The clicks counted agree too.
+TEST (DeClicker, GivesWhatItsFirstFormGives)
+{
+    using namespace testing_support;
+    struct Setting { bool on; float sensitivity, reduceDb, hfFocus; bool listen; };
+    const Setting quarters[] = {
+        { true, 0.55f, 24.0f, 0.1f, false },
+        { true, 1.0f, 36.0f, 0.6f, false },
+        { true, 0.55f, 24.0f, 0.1f, true },
+        { false, 0.55f, 24.0f, 0.1f, false },
+    };
+
+    for (const double sampleRate : sameOutputRates)
+        for (const auto& material : sameOutputMaterial (sampleRate))
+        {
+            ASSERT_FALSE (material.channels[0].empty()) << material.name;
+            auto clicked = material.channels;
+            for (size_t at = 1000; at < clicked[0].size(); at += 3000)
+            {
+                clicked[0][at] += 0.3f;
+                clicked[1][(at + 1300) % clicked[1].size()] -= 0.2f;
+            }
+            const int quarter = static_cast<int> (clicked[0].size()) / 4 + 1;
+            const auto settingAt = [&] (int start) { return quarters[std::min (start / quarter, 3)]; };
+
+            for (const int blockSize : sameOutputBlockSizes)
+            {
+                DeClicker deClicker;
+                deClicker.prepare (sampleRate, 2);
+                ReferenceDeClicker reference;
+                reference.prepare (sampleRate, 2);
+                const auto run = [&] (auto& module)
+                {
+                    return runInBlocks (clicked, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+                    {
+                        const auto s = settingAt (start);
+                        module.setEnabled (s.on);
+                        module.setSensitivity (s.sensitivity);
+                        module.setReductionDb (s.reduceDb);
+                        module.setHfFocus (s.hfFocus);
+                        module.setListenDelta (s.listen);
+                        module.process (block);
+                    });
+                };
+
+                EXPECT_LE (largestDifference (run (deClicker), run (reference)), sameOutputTolerance)
+                    << material.name << " at " << sampleRate << " Hz in blocks of " << blockSize;
+                EXPECT_EQ (deClicker.getClickCounter(), reference.getClickCounter()) << material.name;
+                EXPECT_GT (deClicker.getClickCounter(), 0) << material.name;
+            }
+        }
 }

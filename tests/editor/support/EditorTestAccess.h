@@ -18,6 +18,7 @@ struct EditorTestAccess
 
     static AboutPopoverOverlay* aboutOverlay (TamsioEditor& editor) { return editor.aboutOverlay.get(); }
     static void closeAllOverlays (TamsioEditor& editor) { editor.closeAllOverlays(); }
+    static void checkForUpdatesRequested (TamsioEditor& editor) { editor.checkForUpdatesRequested(); }
 
     static juce::Point<int> wantedSize (const TamsioEditor& editor) { return { editor.wantedWidth, editor.wantedHeight }; }
     static bool restorePending (const TamsioEditor& editor) { return editor.restorePending; }
