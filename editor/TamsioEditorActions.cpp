@@ -32,6 +32,7 @@ void TamsioEditor::createPanels()
     aboutOverlay->onOpenLink = [this] (const juce::URL& link) { openLink (link); };
 
     updateOverlay = std::make_unique<UpdateModalOverlay> ([this] { closeAllOverlays(); });
+    updateOverlay->onOpenLink = [this] (const juce::URL& link) { openLink (link); };
 
     for (juce::Component* panel : { static_cast<juce::Component*> (presetOverlay.get()),
                                     static_cast<juce::Component*> (settingsOverlay.get()),

@@ -227,6 +227,17 @@ namespace
         EXPECT_TRUE (about->isVisible());
     }
 
+    TEST_F (EditorActions, TheUpdatePanelOpensItsPagesThroughTheSameOpener)
+    {
+        auto& update = *EditorTestAccess::updateOverlay (editor());
+        update.setState (UpdateModalState::CheckFailed, "", "");
+        click (update.mainButton);
+
+        ASSERT_EQ (launches.size(), 1u);
+        EXPECT_EQ (launches[0][0], "xdg-open");
+        EXPECT_TRUE (launches[0][1].startsWith ("https://")) << launches[0][1];
+    }
+
     TEST_F (EditorActions, UndoAndRedoStepThroughTheUndoManager)
     {
         processor().selectLevelMode (0);
