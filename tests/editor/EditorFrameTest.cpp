@@ -5,7 +5,9 @@
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
 #include "tests/support/EditorWindowSizes.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/StateChangeCounter.h"
+#include "tests/support/TemporaryAppData.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -377,4 +379,39 @@ TEST_F (EditorFrame, TheGearShowsAnUpdateFoundEarlierInThisProcessAtOnce)
         close();
     }
     UpdateChecker::getLastCheckFile().deleteFile();
+}
+
+TEST_F (EditorFrame, OpeningChecksForUpdatesOnlyWithoutACheckInTheLastDay)
+{
+    testing_support::setEnvironmentVariable ("no_proxy", "*");
+    testing_support::setEnvironmentVariable ("NO_PROXY", "*");
+    testing_support::LocalHttpServer server;  // answers 404: every check fails and records nothing
+    processor->updateChecker.useLocalServerForTesting (server.origin());
+
+    constexpr juce::int64 hour = 3600000;
+    struct Case { bool recorded; juce::int64 ageMs; bool checks; const char* why; };
+    const Case cases[] = {
+        { true, 23 * hour, false, "23 hours ago" },
+        { true, 25 * hour, true, "25 hours ago" },
+        { false, 0, true, "no record" },
+        { true, -hour, true, "a time after now" },
+    };
+
+    const auto record = UpdateChecker::getLastCheckFile();
+    for (const auto& c : cases)
+    {
+        record.deleteFile();
+        if (c.recorded)
+            ASSERT_TRUE (record.replaceWithText (juce::String (juce::Time::currentTimeMillis() - c.ageMs)));
+
+        const int requestsBefore = server.requestCount();
+        open();
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (processor->updateChecker.checking.load() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (5);
+        close();
+
+        EXPECT_EQ (server.requestCount() - requestsBefore, c.checks ? 1 : 0) << c.why;
+    }
+    record.deleteFile();
 }
