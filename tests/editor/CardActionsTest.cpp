@@ -10,7 +10,7 @@ namespace
 {
     constexpr int blockSize = 512;
     constexpr int idleWaitMs = 130;       // audio counts as stopped after 120 ms without a block
-    constexpr int undoRecordingMs = 700;  // the parameter tree records changes from its own timer
+    constexpr int undoRecordingLimitMs = 3000;  // the parameter tree records changes from its own timer
 
     // Counts the host gestures and value changes of one parameter.
     struct GestureRecorder : juce::AudioProcessorParameter::Listener
@@ -43,6 +43,18 @@ namespace
         NoiseLearnState learnState() { return static_cast<NoiseLearnState> (processor().noiseLearnState.load()); }
         float parameter (const char* id) { return processor().valueTreeState.getRawParameterValue (id)->load(); }
         static juce::File presets() { return TamsioProcessor::getPresetsFolder(); }
+
+        // Lets the parameter tree's timer record the last changes as an undo step.
+        void waitForUndoStep (const std::function<bool()>& recorded)
+        {
+            for (int waited = 0; waited < undoRecordingLimitMs && ! recorded(); waited += 50)
+                testing_support::pumpMessages (50);
+        }
+
+        void waitForUndoStep (const juce::String& name)
+        {
+            waitForUndoStep ([this, name] { return processor().undoManager.getUndoDescription() == name; });
+        }
 
         void runRoomTone (double seconds)
         {
@@ -99,7 +111,7 @@ namespace
         EXPECT_EQ (parameter ("denoiseOn"), 1.0f);
         const float depth = parameter ("denoiseDepth");
 
-        testing_support::pumpMessages (undoRecordingMs);
+        waitForUndoStep ("Learn Noise Profile");
         EXPECT_EQ (processor().undoManager.getUndoDescription(), "Learn Noise Profile");
         processor().undoManager.undo();
         EXPECT_EQ (parameter ("denoiseOn"), 0.0f) << "one undo takes the switch and the depth back together";
@@ -164,12 +176,12 @@ namespace
     {
         processor().setParameterValue ("eqHpfHz", 120.0f);
         processor().setParameterValue ("eqAirDb", 4.0f);
-        testing_support::pumpMessages (undoRecordingMs);
+        waitForUndoStep ([this] { return processor().undoManager.canUndo(); });
 
         EditorTestAccess::resetCurveClicked (editor());
         EXPECT_FLOAT_EQ (parameter ("eqHpfHz"), 80.0f);
         EXPECT_FLOAT_EQ (parameter ("eqAirDb"), 1.5f);
-        testing_support::pumpMessages (undoRecordingMs);
+        waitForUndoStep ("Reset Tone EQ Curves");
         EXPECT_EQ (processor().undoManager.getUndoDescription(), "Reset Tone EQ Curves");
 
         processor().undoManager.undo();

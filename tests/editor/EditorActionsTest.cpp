@@ -241,12 +241,17 @@ namespace
     TEST_F (EditorActions, UndoAndRedoStepThroughTheUndoManager)
     {
         processor().selectLevelMode (0);
-        testing_support::pumpMessages (700); // the parameter tree records from its own timer
+        // The parameter tree records from its own timer.
+        for (int waited = 0; waited < 3000 && ! processor().undoManager.canUndo(); waited += 50)
+            testing_support::pumpMessages (50);
         auto* target = processor().valueTreeState.getRawParameterValue ("targetRms");
         ASSERT_FLOAT_EQ (target->load(), -20.0f);
 
+        // The tick enables each button once there is something to undo or redo.
+        EditorTestAccess::tick (editor());
         click (EditorTestAccess::undoButton (editor()));
         EXPECT_FLOAT_EQ (target->load(), -16.0f);
+        EditorTestAccess::tick (editor());
         click (EditorTestAccess::redoButton (editor()));
         EXPECT_FLOAT_EQ (target->load(), -20.0f);
     }
