@@ -1,5 +1,7 @@
 #include "editor/EditorLayout.h"
 
+#include "editor/controls/UiScale.h"
+
 #include <algorithm>
 
 namespace
@@ -373,7 +375,7 @@ namespace
 
 float EditorLayout::scaleForWidth (int width) noexcept
 {
-    return juce::jlimit (0.85f, 1.85f, static_cast<float> (std::max (width, 940)) / 1140.0f);
+    return uiScaleForWidth (width);
 }
 
 EditorLayout EditorLayout::compute (int width, int height)

@@ -2,7 +2,7 @@
 
 float uiScale = 1.0f;
 
-float uiScaleForWidth (int editorWidth)
+float uiScaleForWidth (int editorWidth) noexcept
 {
     constexpr int smallestWidth = 940;
     constexpr float designWidth = 1140.0f;

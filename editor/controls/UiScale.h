@@ -9,7 +9,7 @@ extern float uiScale;
 
 // The scale for an editor of this width: widths below the smallest window
 // count as the smallest, and the result stays within 0.85 to 1.85.
-float uiScaleForWidth (int editorWidth);
+float uiScaleForWidth (int editorWidth) noexcept;
 
 // The editor's typeface, "Avenir Next" (the look-and-feel resolves it to the
 // embedded faces), at size x uiScale.

@@ -201,8 +201,7 @@ TEST (DeEssXYPad, ClosingTheEditorMidDragEndsBothGestures)
         return nullptr;
     };
     auto* pad = findPad (*editor);
-    if (pad == nullptr)
-        GTEST_SKIP() << "the editor builds no de-ess pad yet";
+    ASSERT_NE (pad, nullptr);
     pad->setActive (true);
     pad->mouseDown (mouseAt (*pad, { 20.0f, 20.0f }));
     ASSERT_EQ (freqGestures.begun, 1);
