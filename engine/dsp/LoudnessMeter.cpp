@@ -2,6 +2,7 @@
 #include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/CorrelatedMono.h"
 #include "engine/dsp/TimeConstants.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,7 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
 // The stereo case of processFrame, in runs within one 50 ms block: the mono
 // values of a run first, then the powers with the two channels' K-weighting
 // side by side and the running sums kept in registers.
+TAMSIO_VECTOR_CLONES
 void LoudnessMeter::processStereo (const float* left, const float* right, int numSamples) noexcept
 {
     constexpr int longestRun = 256;

@@ -122,7 +122,7 @@ float PauseGate::nextGain (float detector) noexcept
 
     // The level in dB takes a logarithm: the switch needs it only near its two
     // points, the target only while the gate is closed.
-    if (thresholdDb != switchPowersThresholdDb)
+    if (thresholdDb != switchPowersThresholdDb || rangeDb != switchPowersRangeDb)
         updateSwitchPowers();
     const bool exactSwitch = thresholdDb <= lowestPowerSwitchDb || isNearSwitchPoint (envPower);
     float levelDb = exactSwitch ? levelDbOf (envPower) : silentLevelDb;
@@ -131,10 +131,13 @@ float PauseGate::nextGain (float detector) noexcept
     else
         updateSwitch (envPower >= openPower, envPower < hysteresisPower);
 
+    // Far enough below the threshold the target is the whole range, whatever
+    // the exact level.
     const bool targetFollowsLevel = enabled && ! gateOpen && holdCounter <= 0;
-    if (targetFollowsLevel && ! exactSwitch)
+    const bool wholeRange = targetFollowsLevel && ! exactSwitch && envPower < wholeRangePower * (1.0 - switchPointMargin);
+    if (targetFollowsLevel && ! exactSwitch && ! wholeRange)
         levelDb = levelDbOf (envPower);
-    const float t = targetFollowsLevel ? targetGainDb (levelDb) : 0.0f;
+    const float t = wholeRange ? -rangeDb : targetFollowsLevel ? targetGainDb (levelDb) : 0.0f;
     gainDb = t + (gainDb - t) * (t > gainDb ? openCoef : closeCoef);
     return linearGainOf (gainDb);
 }
@@ -148,8 +151,13 @@ float PauseGate::levelDbOf (float power) const noexcept
 void PauseGate::updateSwitchPowers() noexcept
 {
     switchPowersThresholdDb = thresholdDb;
+    switchPowersRangeDb = rangeDb;
     openPower = std::pow (10.0, 0.1 * thresholdDb);
     hysteresisPower = std::pow (10.0, 0.1 * (thresholdDb - hysteresisDb));
+
+    // Below the knee the target falls ratio - 1 dB per dB and stops at the range.
+    const double wholeRangeDb = std::min (-0.5 * kneeDb, -static_cast<double> (rangeDb) / (ratio - 1.0f));
+    wholeRangePower = std::pow (10.0, 0.1 * (thresholdDb + wholeRangeDb));
 }
 
 bool PauseGate::isNearSwitchPoint (float power) const noexcept

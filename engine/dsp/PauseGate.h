@@ -62,11 +62,14 @@ private:
     LookaheadDelay delayRing;
 
     // The detector powers at the two switch points, so that the switch only
-    // needs the level in dB close to them; and the last gain conversion, which
+    // needs the level in dB close to them, and where the target reaches the
+    // range; and the last gain conversion, which
     // a gate resting at its floor repeats sample after sample.
     float switchPowersThresholdDb = 1.0f;
+    float switchPowersRangeDb = -1.0f;
     double openPower = 0.0;
     double hysteresisPower = 0.0;
+    double wholeRangePower = 0.0; // below it a closed gate's target is the whole range
     float lastGainDb = 0.0f;
     float lastLinearGain = 1.0f;
 };

@@ -6,12 +6,10 @@
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
 #include "tests/support/LocalHttpServer.h"
-#include "tests/support/TemporaryAppData.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,27 +42,7 @@ namespace
         UpdateModalOverlay panel { [this] { ++closes; } };
     };
 
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
-        return done();
-    }
-
-    LocalHttpServer::Response manifest (const std::string& json, int delayMs = 0)
-    {
-        LocalHttpServer::Response response;
-        response.body = json;
-        response.delayMs = delayMs;
-        return response;
-    }
-
-    void ignoreProxies()
-    {
-        testing_support::setEnvironmentVariable ("no_proxy", "*");
-        testing_support::setEnvironmentVariable ("NO_PROXY", "*");
-    }
+    LocalHttpServer::Response manifest (const std::string& json, int delayMs = 0) { return LocalHttpServer::json (json, delayMs); }
 }
 
 TEST (UpdatePanel, EachStateHasItsTextsButtonAndLink)
@@ -155,7 +133,7 @@ TEST (UpdatePanel, TheCardAndCloseButtonFollowTheScale)
     const float savedScale = uiScale;
     for (const auto& c : cases)
     {
-        uiScale = juce::jlimit (0.85f, 1.85f, (float) juce::jmax (c.width, 940) / 1140.0f);
+        uiScale = uiScaleForWidth (c.width);
         UpdateModalOverlay panel ({});
         panel.setBounds (0, 0, c.width, c.height);
         EXPECT_EQ (panel.cardBounds, c.card) << c.width;
@@ -188,7 +166,6 @@ namespace
     protected:
         void SetUp() override
         {
-            ignoreProxies();
             open.processor().updateChecker.useLocalServerForTesting (server.origin());
             panel().onOpenLink = [this] (const juce::URL& link) { opened.push_back (link.toString (false)); };
         }
@@ -201,7 +178,7 @@ namespace
 
         bool waitForState (UpdateModalState state)
         {
-            return pumpUntil ([&] { return panel().state == state && ! open.processor().updateChecker.checking.load(); });
+            return testing_support::pumpMessagesUntil ([&] { return panel().state == state && ! open.processor().updateChecker.checking.load(); });
         }
 
         LocalHttpServer server;
@@ -321,7 +298,6 @@ namespace
     {
         explicit EditorOnLocalServer (LocalHttpServer& server)
         {
-            ignoreProxies();
             processor.updateChecker.useLocalServerForTesting (server.origin());
             editor.reset (processor.createEditorIfNeeded());
         }
@@ -362,7 +338,7 @@ TEST (UpdateCheckAtOpening, StartsOnlyWhenTheLastCheckIsADayOld)
     recordCheckAgo (25 * hourMs);
     {
         EditorOnLocalServer open (server);
-        ASSERT_TRUE (pumpUntil ([&] { return EditorTestAccess::settingsButton (open.tamsioEditor()).badge; }));
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return EditorTestAccess::settingsButton (open.tamsioEditor()).badge; }));
         EXPECT_EQ (server.requestCount(), 1);
         EXPECT_TRUE (open.processor.updateChecker.updateAvailable.load());
 
@@ -388,7 +364,7 @@ TEST (UpdateCheckAtOpening, ARequestDuringItIsAnsweredWithItsResult)
     auto& panel = *EditorTestAccess::updateOverlay (editor);
     EXPECT_EQ (panel.state, UpdateModalState::Checking);
 
-    ASSERT_TRUE (pumpUntil ([&] { return panel.state == UpdateModalState::UpdateAvailable; }));
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return panel.state == UpdateModalState::UpdateAvailable; }));
     EXPECT_EQ (server.requestCount(), 1);
     EXPECT_TRUE (EditorTestAccess::settingsButton (editor).badge);
 }
@@ -405,7 +381,7 @@ TEST (UpdateCheckAtOpening, AResultAfterTheEditorClosedChangesNothing)
     open->processor.editorBeingDeleted (open->editor.get());
     open->editor.reset();
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! checker.checking.load(); }));
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return ! checker.checking.load(); }));
     pumpMessages (50);
     EXPECT_TRUE (checker.updateAvailable.load()) << "the processor keeps the result for the next editor";
 }

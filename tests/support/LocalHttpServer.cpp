@@ -1,5 +1,7 @@
 #include "tests/support/LocalHttpServer.h"
 
+#include "tests/support/TemporaryAppData.h"
+
 #include <algorithm>
 #include <csignal>
 
@@ -22,6 +24,14 @@ namespace testing_support
         }
     }
 
+    LocalHttpServer::Response LocalHttpServer::json (const std::string& body, int delayMs)
+    {
+        Response response;
+        response.body = body;
+        response.delayMs = delayMs;
+        return response;
+    }
+
     LocalHttpServer::LocalHttpServer()
     {
         // A client that stops reading a long body closes its end; writing on
@@ -29,6 +39,11 @@ namespace testing_support
        #ifdef SIGPIPE
         std::signal (SIGPIPE, SIG_IGN);
        #endif
+
+        // Clients in this process reach the server directly, whatever proxy
+        // the machine names.
+        setEnvironmentVariable ("no_proxy", "*");
+        setEnvironmentVariable ("NO_PROXY", "*");
 
         if (listener.createListener (0, "127.0.0.1"))
             port = listener.getBoundPort();

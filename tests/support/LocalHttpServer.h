@@ -26,6 +26,9 @@ namespace testing_support
             int delayMs = 0;        // waits this long, or until the server stops, before answering
         };
 
+        // A 200 response with this body, sent after delayMs.
+        static Response json (const std::string& body, int delayMs = 0);
+
         LocalHttpServer();
         ~LocalHttpServer();
 

@@ -1,6 +1,8 @@
 #include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -48,6 +50,32 @@ namespace testing_support
             { "speech, left and right", speechPair ("Front_Left.wav", "Front_Right.wav", 1.0f) },
             { "speech, centred and hot", speechPair ("Front_Center.wav", "Front_Center.wav", 3.0f) },
         };
+    }
+
+    int SameOutputCase::quarterOf (int firstSample) const noexcept
+    {
+        const int quarter = static_cast<int> (input[0].size()) / 4 + 1;
+        return std::min (firstSample / quarter, 3);
+    }
+
+    std::string SameOutputCase::describe() const
+    {
+        return material.name + ", " + std::to_string (numChannels()) + " channels at " + std::to_string (static_cast<int> (sampleRate))
+               + " Hz in blocks of " + std::to_string (blockSize);
+    }
+
+    void forEachSameOutputCase (std::initializer_list<int> channelCounts, const std::function<void (const SameOutputCase&)>& check)
+    {
+        for (const double sampleRate : sameOutputRates)
+            for (const auto& material : sameOutputMaterial (sampleRate))
+            {
+                EXPECT_FALSE (material.channels[0].empty()) << material.name << " is missing";
+                if (material.channels[0].empty())
+                    continue;
+                for (const int numChannels : channelCounts)
+                    for (const int blockSize : sameOutputBlockSizes)
+                        check ({ sampleRate, material, Channels (material.channels.begin(), material.channels.begin() + numChannels), blockSize });
+            }
     }
 
     Channels runInBlocks (Channels signal, int blockSize, const BlockProcess& process)

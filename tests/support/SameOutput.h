@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,26 @@ namespace testing_support
     // recordings as stereo pairs, one of them hot enough to reach the ceiling.
     // The recordings are taken sample for sample at every rate.
     std::vector<Material> sameOutputMaterial (double sampleRate);
+
+    // One comparison of the rule: a material's first channels at one rate, in
+    // blocks of one size.
+    struct SameOutputCase
+    {
+        double sampleRate;
+        const Material& material;
+        Channels input;
+        int blockSize;
+
+        int numChannels() const noexcept { return static_cast<int> (input.size()); }
+        // Which quarter of the input (0..3) the sample at firstSample lies in,
+        // for settings that move as the material plays.
+        int quarterOf (int firstSample) const noexcept;
+        std::string describe() const;
+    };
+
+    // Every rate, material and block size of the rule, with each of the
+    // channel counts given (at most 2).
+    void forEachSameOutputCase (std::initializer_list<int> channelCounts, const std::function<void (const SameOutputCase&)>& check);
 
     // Runs the signal through process in place, in blocks of blockSize, with
     // denormals flushed as in the processor's block; process also gets the

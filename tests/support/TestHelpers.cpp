@@ -19,6 +19,14 @@ namespace testing_support
                 juce::Thread::sleep (1);
     }
 
+    bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (5);
+        return done();
+    }
+
     std::vector<float> loadPackagedSpeech (const char* fileName)
     {
         juce::MemoryBlock data;

@@ -4,12 +4,17 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace testing_support
 {
     // Runs the message loop for about this long (async updates, timers).
     void pumpMessages (int milliseconds);
+
+    // Runs the message loop until done answers true or timeoutMs have passed;
+    // returns done's last answer.
+    bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 15000);
 
     // Mono recording of spoken words shipped by alsa-utils (48 kHz), scaled to
     // floats in -1..1; empty when the file is missing.

@@ -425,43 +425,35 @@ TEST (DeClicker, GivesWhatItsFirstFormGives)
         { false, 0.55f, 24.0f, 0.1f, false },
     };
 
-    for (const double sampleRate : sameOutputRates)
-        for (const auto& material : sameOutputMaterial (sampleRate))
+    forEachSameOutputCase ({ 2 }, [&] (const SameOutputCase& c)
+    {
+        auto clicked = c.input;
+        for (size_t at = 1000; at < clicked[0].size(); at += 3000)
         {
-            ASSERT_FALSE (material.channels[0].empty()) << material.name;
-            auto clicked = material.channels;
-            for (size_t at = 1000; at < clicked[0].size(); at += 3000)
-            {
-                clicked[0][at] += 0.3f;
-                clicked[1][(at + 1300) % clicked[1].size()] -= 0.2f;
-            }
-            const int quarter = static_cast<int> (clicked[0].size()) / 4 + 1;
-            const auto settingAt = [&] (int start) { return quarters[std::min (start / quarter, 3)]; };
-
-            for (const int blockSize : sameOutputBlockSizes)
-            {
-                DeClicker deClicker;
-                deClicker.prepare (sampleRate, 2);
-                ReferenceDeClicker reference;
-                reference.prepare (sampleRate, 2);
-                const auto run = [&] (auto& module)
-                {
-                    return runInBlocks (clicked, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-                    {
-                        const auto s = settingAt (start);
-                        module.setEnabled (s.on);
-                        module.setSensitivity (s.sensitivity);
-                        module.setReductionDb (s.reduceDb);
-                        module.setHfFocus (s.hfFocus);
-                        module.setListenDelta (s.listen);
-                        module.process (block);
-                    });
-                };
-
-                EXPECT_LE (largestDifference (run (deClicker), run (reference)), sameOutputTolerance)
-                    << material.name << " at " << sampleRate << " Hz in blocks of " << blockSize;
-                EXPECT_EQ (deClicker.getClickCounter(), reference.getClickCounter()) << material.name;
-                EXPECT_GT (deClicker.getClickCounter(), 0) << material.name;
-            }
+            clicked[0][at] += 0.3f;
+            clicked[1][(at + 1300) % clicked[1].size()] -= 0.2f;
         }
+
+        DeClicker deClicker;
+        deClicker.prepare (c.sampleRate, 2);
+        ReferenceDeClicker reference;
+        reference.prepare (c.sampleRate, 2);
+        const auto run = [&] (auto& module)
+        {
+            return runInBlocks (clicked, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+            {
+                const auto& s = quarters[c.quarterOf (start)];
+                module.setEnabled (s.on);
+                module.setSensitivity (s.sensitivity);
+                module.setReductionDb (s.reduceDb);
+                module.setHfFocus (s.hfFocus);
+                module.setListenDelta (s.listen);
+                module.process (block);
+            });
+        };
+
+        EXPECT_LE (largestDifference (run (deClicker), run (reference)), sameOutputTolerance) << c.describe();
+        EXPECT_EQ (deClicker.getClickCounter(), reference.getClickCounter()) << c.describe();
+        EXPECT_GT (deClicker.getClickCounter(), 0) << c.describe();
+    });
 }

@@ -281,38 +281,28 @@ TEST (DeEsser, GivesWhatItsFirstFormGives)
         { 1.0f, 4500.0f, 0.2f, false, false },
     };
 
-    for (const double sampleRate : sameOutputRates)
-        for (const auto& material : sameOutputMaterial (sampleRate))
-        {
-            ASSERT_FALSE (material.channels[0].empty()) << material.name;
-            const int quarter = static_cast<int> (material.channels[0].size()) / 4 + 1;
-            for (const int numChannels : { 1, 2 })
-                for (const int blockSize : sameOutputBlockSizes)
-                {
-                    const Channels input (material.channels.begin(), material.channels.begin() + numChannels);
-                    DeEsser deEsser;
-                    deEsser.prepare (sampleRate, numChannels);
-                    ReferenceDeEsser reference (sampleRate, numChannels);
-                    const auto settingAt = [&] (int start) { return quarters[std::min (start / quarter, 3)]; };
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        DeEsser deEsser;
+        deEsser.prepare (c.sampleRate, c.numChannels());
+        ReferenceDeEsser reference (c.sampleRate, c.numChannels());
 
-                    const auto output = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-                    {
-                        const auto s = settingAt (start);
-                        deEsser.setEnabled (s.enabled);
-                        deEsser.setListen (s.listen);
-                        deEsser.setFrequency (s.frequency);
-                        deEsser.setAmount (s.amount);
-                        deEsser.setWidth (s.width);
-                        deEsser.process (block);
-                    });
-                    const auto expected = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-                    {
-                        const auto s = settingAt (start);
-                        reference.set (s.enabled, s.listen, s.frequency, s.amount, s.width);
-                        reference.process (block);
-                    });
-                    EXPECT_LE (largestDifference (output, expected), sameOutputTolerance)
-                        << material.name << ", " << numChannels << " channels at " << sampleRate << " Hz in blocks of " << blockSize;
-                }
-        }
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            deEsser.setEnabled (s.enabled);
+            deEsser.setListen (s.listen);
+            deEsser.setFrequency (s.frequency);
+            deEsser.setAmount (s.amount);
+            deEsser.setWidth (s.width);
+            deEsser.process (block);
+        });
+        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            reference.set (s.enabled, s.listen, s.frequency, s.amount, s.width);
+            reference.process (block);
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+    });
 }

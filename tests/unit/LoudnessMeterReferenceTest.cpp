@@ -40,13 +40,8 @@ namespace
 
 TEST (LoudnessMeterReference, FasterFormReadsWhatTheFirstFormReads)
 {
-    for (const double rate : sameOutputRates)
-        for (const auto& material : sameOutputMaterial (rate))
-        {
-            ASSERT_FALSE (material.channels[0].empty()) << material.name;
-            for (const int numChannels : { 1, 2 })
-                for (const int blockSize : sameOutputBlockSizes)
-                    EXPECT_LE (largestReadingDifferenceDb (material.channels, numChannels, rate, blockSize), sameReadingToleranceDb)
-                        << material.name << ", " << numChannels << " channels at " << rate << " Hz in blocks of " << blockSize;
-        }
+    forEachSameOutputCase ({ 1, 2 }, [] (const SameOutputCase& c)
+    {
+        EXPECT_LE (largestReadingDifferenceDb (c.input, c.numChannels(), c.sampleRate, c.blockSize), sameReadingToleranceDb) << c.describe();
+    });
 }

@@ -225,37 +225,27 @@ TEST (PauseGate, GivesWhatItsFirstFormGives)
         { false, -42.0f, 18.0f, 130.0f },
     };
 
-    for (const double sampleRate : sameOutputRates)
-        for (const auto& material : sameOutputMaterial (sampleRate))
-        {
-            ASSERT_FALSE (material.channels[0].empty()) << material.name;
-            const int quarter = static_cast<int> (material.channels[0].size()) / 4 + 1;
-            for (const int numChannels : { 1, 2 })
-                for (const int blockSize : sameOutputBlockSizes)
-                {
-                    const Channels input (material.channels.begin(), material.channels.begin() + numChannels);
-                    PauseGate gate;
-                    gate.prepare (sampleRate, numChannels);
-                    ReferencePauseGate reference (sampleRate, numChannels);
-                    const auto settingAt = [&] (int start) { return quarters[std::min (start / quarter, 3)]; };
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        PauseGate gate;
+        gate.prepare (c.sampleRate, c.numChannels());
+        ReferencePauseGate reference (c.sampleRate, c.numChannels());
 
-                    const auto output = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-                    {
-                        const auto s = settingAt (start);
-                        gate.setEnabled (s.on);
-                        gate.setThresholdDb (s.thresholdDb);
-                        gate.setRangeDb (s.rangeDb);
-                        gate.setReleaseMs (s.releaseMs);
-                        gate.process (block);
-                    });
-                    const auto expected = runInBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-                    {
-                        const auto s = settingAt (start);
-                        reference.set (s.on, s.thresholdDb, s.rangeDb, s.releaseMs);
-                        reference.process (block);
-                    });
-                    EXPECT_LE (largestDifference (output, expected), sameOutputTolerance)
-                        << material.name << ", " << numChannels << " channels at " << sampleRate << " Hz in blocks of " << blockSize;
-                }
-        }
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            gate.setEnabled (s.on);
+            gate.setThresholdDb (s.thresholdDb);
+            gate.setRangeDb (s.rangeDb);
+            gate.setReleaseMs (s.releaseMs);
+            gate.process (block);
+        });
+        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            reference.set (s.on, s.thresholdDb, s.rangeDb, s.releaseMs);
+            reference.process (block);
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+    });
 }

@@ -251,37 +251,24 @@ TEST (ToneEq, FullSettingsStayFiniteAtLowRates)
 TEST (ToneEq, StereoGivesWhatEachChannelGivesAlone)
 {
     using namespace testing_support;
-    const auto configure = [] (ToneEq& eq, bool secondHalf)
+    forEachSameOutputCase ({ 2 }, [] (const SameOutputCase& c)
     {
-        switchSections (eq, true, ! secondHalf, true, secondHalf);
-        eq.setHpfFrequency (110.0f);
-        eq.setDeMudGain (-4.0f);
-        eq.setPresenceGain (3.0f);
-        eq.setAirGain (4.0f);
-    };
-
-    for (const double rate : sameOutputRates)
-        for (const auto& material : sameOutputMaterial (rate))
+        const auto runEq = [&c] (const Channels& signal)
         {
-            ASSERT_FALSE (material.channels[0].empty()) << material.name;
-            const int half = static_cast<int> (material.channels[0].size()) / 2;
-            for (const int blockSize : sameOutputBlockSizes)
+            auto eq = preparedEq (c.sampleRate, static_cast<int> (signal.size()));
+            return runInBlocks (signal, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
             {
-                const auto runEq = [&] (const Channels& signal)
-                {
-                    auto eq = preparedEq (rate, static_cast<int> (signal.size()));
-                    configure (eq, false);
-                    return runInBlocks (signal, blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-                    {
-                        configure (eq, start >= half);
-                        processBothSteps (eq, block);
-                    });
-                };
+                const bool secondHalf = c.quarterOf (start) >= 2;
+                switchSections (eq, true, ! secondHalf, true, secondHalf);
+                eq.setHpfFrequency (110.0f);
+                eq.setDeMudGain (-4.0f);
+                eq.setPresenceGain (3.0f);
+                eq.setAirGain (4.0f);
+                processBothSteps (eq, block);
+            });
+        };
 
-                const auto stereo = runEq (material.channels);
-                const Channels alone { runEq ({ material.channels[0] })[0], runEq ({ material.channels[1] })[0] };
-                EXPECT_LE (largestDifference (stereo, alone), sameOutputTolerance)
-                    << material.name << " at " << rate << " Hz in blocks of " << blockSize;
-            }
-        }
+        const Channels alone { runEq ({ c.input[0] })[0], runEq ({ c.input[1] })[0] };
+        EXPECT_LE (largestDifference (runEq (c.input), alone), sameOutputTolerance) << c.describe();
+    });
 }

@@ -3,12 +3,10 @@
 #include "engine/TamsioProcessor.h"
 #include "engine/UserFolders.h"
 #include "tests/support/LocalHttpServer.h"
-#include "tests/support/TemporaryAppData.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,13 +36,7 @@ namespace
         };
     }
 
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 15000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            testing_support::pumpMessages (5);
-        return done();
-    }
+    using testing_support::pumpMessagesUntil;
 
     LocalHttpServer::Response reply (int status, const std::string& body)
     {
@@ -54,7 +46,7 @@ namespace
         return response;
     }
 
-    LocalHttpServer::Response manifest (const std::string& json) { return reply (200, json); }
+    LocalHttpServer::Response manifest (const std::string& json, int delayMs = 0) { return LocalHttpServer::json (json, delayMs); }
 
     LocalHttpServer::Response withoutLength (LocalHttpServer::Response response)
     {
@@ -74,9 +66,6 @@ namespace
     protected:
         void SetUp() override
         {
-            // The local server is reached directly, whatever proxy the machine names.
-            testing_support::setEnvironmentVariable ("no_proxy", "*");
-            testing_support::setEnvironmentVariable ("NO_PROXY", "*");
             checker.useLocalServerForTesting (server.origin());
             recordFile().replaceWithText (staleRecord);
         }
@@ -87,8 +76,8 @@ namespace
         {
             auto answer = std::make_shared<Answer>();
             target.startCheck ("3.9.3", recordInto (answer));
-            EXPECT_TRUE (pumpUntil ([&] { return answer->calls > 0; })) << "no answer";
-            EXPECT_TRUE (pumpUntil ([&] { return ! target.checking.load(); }));
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return answer->calls > 0; })) << "no answer";
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return ! target.checking.load(); }));
             return answer;
         }
 
@@ -259,9 +248,7 @@ TEST_F (UpdateCheck, AWorkerThatCannotStartReleasesTheClaim)
 
 TEST_F (UpdateCheck, ARequestWhileACheckRunsIsAnsweredByThatCheck)
 {
-    auto slow = manifest (R"({"version": "3.10.0"})");
-    slow.delayMs = 400;
-    server.respond (manifestPath, slow);
+    server.respond (manifestPath, manifest (R"({"version": "3.10.0"})", 400));
 
     // The editor's automatic check, then the settings panel's request.
     auto automatic = std::make_shared<Answer>();
@@ -270,8 +257,8 @@ TEST_F (UpdateCheck, ARequestWhileACheckRunsIsAnsweredByThatCheck)
     EXPECT_TRUE (checker.checking.load());
     checker.startCheck ("3.9.3", recordInto (requested));
 
-    ASSERT_TRUE (pumpUntil ([&] { return automatic->calls > 0 && requested->calls > 0; }));
-    pumpUntil ([&] { return ! checker.checking.load(); });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return automatic->calls > 0 && requested->calls > 0; }));
+    pumpMessagesUntil ([&] { return ! checker.checking.load(); });
     testing_support::pumpMessages (50);
 
     EXPECT_EQ (server.requestCount(), 1) << "one worker";
@@ -289,15 +276,13 @@ TEST_F (UpdateCheck, ARequestWhileACheckRunsIsAnsweredByThatCheck)
 
 TEST_F (UpdateCheck, TheProcessorDestroyedDuringASlowResponseEndsTheCheck)
 {
-    auto slow = manifest (R"({"version": "3.10.0"})");
-    slow.delayMs = 60000;
-    server.respond (manifestPath, slow);
+    server.respond (manifestPath, manifest (R"({"version": "3.10.0"})", 60000));
 
     auto answer = std::make_shared<Answer>();
     auto processor = std::make_unique<TamsioProcessor>();
     processor->updateChecker.useLocalServerForTesting (server.origin());
     processor->updateChecker.startCheck ("3.9.3", recordInto (answer));
-    ASSERT_TRUE (pumpUntil ([&] { return server.requestCount() > 0; })) << "the request reached the server";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requestCount() > 0; })) << "the request reached the server";
 
     const auto start = juce::Time::getMillisecondCounter();
     processor.reset();
