@@ -216,8 +216,15 @@ private:
     void runDeClicker (juce::AudioBuffer<float>& chunk) noexcept;
     VoiceBand measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept;
-    void rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
-    void settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept;
+    // The leveler's measured level (400 ms) and its fast level (50 ms), in dB.
+    struct LevelerLevels
+    {
+        float measuredDb;
+        float fastDb;
+    };
+    // Each returns whether the block counted as voice.
+    bool rideLevelerGain (LevelerLevels levels, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
+    bool settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept;
     float levelerFloorDb() const noexcept;
     void runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept;

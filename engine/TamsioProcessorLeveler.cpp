@@ -14,6 +14,7 @@ namespace
     constexpr double silentMeanSquare = 1.0e-12;
     constexpr float settleVoicedSeconds = 0.055f;
     constexpr float holdSeconds = 0.35f;
+    constexpr float pauseDropDb = 10.0f; // the fast level this far under the slow one: the voice has stopped
     constexpr float gateAboveFloorDb = 18.0f;
     constexpr float lowestGateDb = -58.0f;
     constexpr float highestGateDb = -24.0f;
@@ -57,6 +58,7 @@ namespace
 // low-pass at 3.4 kHz, on the mono input.
 void TamsioProcessor::prepareLeveler (double sampleRate)
 {
+    levelerLoudnessMeter.setFloorPower (LoudnessMeter::FloorPower::channelMean);
     for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
         stage->prepareStates (1);
     designHighPass (voiceHighPass1, sampleRate, voiceHighPassHz, butterworthQ);
@@ -113,17 +115,22 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
 
     if (leveling)
     {
+        // Levels are the channels' mean power: for one channel the meter's own
+        // values, for more the BS.1770 channel sum less the channel count, so a
+        // centred stereo voice is leveled as the same voice in mono and both
+        // deliver the target a BS.1770 meter reads on them.
+        const float channelSumDb = 10.0f * std::log10 (static_cast<float> (juce::jmax (1, chunk.getNumChannels())));
         const bool acx = levelModeParam->getIndex() == static_cast<int> (LevelMode::Acx);
-        const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower);
+        const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower) - channelSumDb;
+        const float fastDb = loudnessToDb (levelerLoudnessMeter.fastKPower) - channelSumDb;
         const float gateDb = juce::jlimit (lowestGateDb, highestGateDb, levelerFloorDb() + gateAboveFloorDb);
-        const float targetDb = targetRmsParam->get() + (acx ? acxTargetOffsetDb : 0.0f);
+        const float targetDb = acx ? targetRmsParam->get() + acxTargetOffsetDb : targetRmsParam->get() - channelSumDb;
         const float density = compDensityParam->get();
 
-        if (levelSettled)
-            rideLevelerGain (measuredDb, gateDb, targetDb, density, blockSeconds);
-        else
-            settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+        const bool voiced = levelSettled ? rideLevelerGain ({ measuredDb, fastDb }, gateDb, targetDb, density, blockSeconds)
+                                         : settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
 
+        levelCompressor.setVoiced (voiced);
         levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
         levelCompressor.setRelease (juce::jlimit (shortestReleaseMs, longestReleaseMs, compReleaseParam->get()));
         levelCompressor.setSettings (LevelCompressor::settingsForDensity (targetDb, density));
@@ -131,6 +138,7 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
     else
     {
         levelGainDb -= levelGainDb * (1.0f - std::exp (-blockSeconds / offSeconds));
+        levelCompressor.setVoiced (false);
     }
 
     const float gain = levelGainDb > silenceDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
@@ -142,15 +150,26 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
     levelCompressor.process (chunk);
 }
 
-void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept
+// Voice is present while the slow level stands above the gate and the fast
+// one stands above the gate and near the slow one. When a phrase ends the fast
+// level drops away within a tenth of a second: the gain then stays where it is
+// while the slow level decays, and the hold and the decay to unity start once
+// the slow level is under the gate.
+bool TamsioProcessor::rideLevelerGain (LevelerLevels levels, float gateDb, float targetDb, float density, float blockSeconds) noexcept
 {
-    if (measuredDb > gateDb)
+    const bool aboveGate = levels.measuredDb > gateDb;
+    const bool voiced = aboveGate && levels.fastDb > juce::jmax (gateDb, levels.measuredDb - pauseDropDb);
+    if (voiced)
     {
         levelHoldSeconds = holdSeconds;
-        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - measuredDb);
+        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - levels.measuredDb);
         const float seconds = goal < levelGainDb ? fallingSeconds : risingSecondsAtNoDensity - risingSecondsPerDensity * density;
         const float k = 1.0f - std::exp (-blockSeconds / seconds);
         levelGainDb = juce::jmin (levelGainDb + fastestRiseDbPerSecond * blockSeconds, levelGainDb + (goal - levelGainDb) * k);
+    }
+    else if (aboveGate)
+    {
+        levelHoldSeconds = holdSeconds;
     }
     else if (levelHoldSeconds > 0.0f)
     {
@@ -160,9 +179,10 @@ void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float tar
     {
         levelGainDb -= levelGainDb * (1.0f - std::exp (-decayPerSecond * blockSeconds));
     }
+    return voiced;
 }
 
-void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
 {
     // The voiced time must be contiguous: an unvoiced block starts the count over.
     if (voiceBand.levelDb <= gateDb)
@@ -170,20 +190,21 @@ void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateD
         settleSeconds = 0.0f;
         settleSumSq = 0.0;
         settleSamples = 0;
-        return;
+        return false;
     }
 
     settleSeconds += blockSeconds;
     settleSumSq += voiceBand.sumOfSquares;
     settleSamples += blockLength;
     if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
-        return;
+        return true;
 
     const double meanSquare = settleSumSq / settleSamples;
     const float levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
     levelGainDb = juce::jlimit (lowestGainDb, highestSettleGainDb, targetDb - levelDb);
     levelHoldSeconds = holdSeconds;
     levelSettled = true;
+    return true;
 }
 
 // The meter's adaptive floor, or the learned noise level when that is lower:
