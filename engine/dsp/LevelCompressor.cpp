@@ -1,7 +1,9 @@
 #include "engine/dsp/LevelCompressor.h"
+#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/TimeConstants.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -18,6 +20,8 @@ namespace
     constexpr float peakWeight = 0.3f;
     constexpr float floorDb = -120.0f;
     constexpr float silentGainDb = -100.0f;
+    constexpr double underKneeMargin = 1.0e-4;
+    constexpr int runLength = 256; // frames whose side-chain powers are taken together
 }
 
 LevelCompressor::LevelCompressor()
@@ -42,6 +46,11 @@ void LevelCompressor::setSettings (const Settings& newSettings) noexcept
     thresholdDb = newSettings.thresholdDb;
     ratio = std::max (1.0f, newSettings.ratio);
     kneeDb = std::max (0.0f, newSettings.kneeDb);
+
+    // A detector this far under the foot of the knee (relative) reads a level
+    // under it, however the level in dB rounds.
+    const double kneeFootDb = static_cast<double> (thresholdDb) - 0.5 * kneeDb;
+    underKneeDetector = kneeFootDb > floorDb ? static_cast<float> (std::pow (10.0, kneeFootDb / 20.0) * (1.0 - underKneeMargin)) : 0.0f;
 }
 
 void LevelCompressor::setAttack (float milliseconds) noexcept
@@ -100,17 +109,28 @@ void LevelCompressor::process (juce::AudioBuffer<float>& buffer) noexcept
     float* const* audio = buffer.getArrayOfWritePointers();
     float largestReduction = 0.0f;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        largestReduction = std::max (largestReduction, -processFrame (audio, i, channels));
+    // The side chain sees only the input, so a run's powers are taken first.
+    std::array<float, runLength> powers;
+    for (int start = 0; start < buffer.getNumSamples(); start += runLength)
+    {
+        const int count = std::min (runLength, buffer.getNumSamples() - start);
+        sideChainPowers (audio, start, count, channels, powers.data());
+        for (int i = 0; i < count; ++i)
+            largestReduction = std::max (largestReduction, -processFrame (audio, start + i, channels, powers[static_cast<size_t> (i)]));
+    }
 
     grDb = enabled ? largestReduction : 0.0f;
 }
 
-float LevelCompressor::processFrame (float* const* audio, int i, int channels) noexcept
+float LevelCompressor::processFrame (float* const* audio, int i, int channels, float sideChainPower) noexcept
 {
-    const float levelDb = detectorLevelDb (sideChainPower (audio, i, channels));
-    const float changeDb = enabled ? gainChangeDb (levelDb) : 0.0f;
-    const float compressionGain = changeDb > silentGainDb ? std::pow (10.0f, 0.05f * changeDb) : 0.0f;
+    // Well under the knee the gain does not change: neither the level in dB
+    // nor the gain needs working out.
+    const float detector = detectorValue (sideChainPower);
+    const bool underKnee = detector < underKneeDetector;
+    const float changeDb = enabled && ! underKnee ? gainChangeDb (levelDbOf (detector)) : 0.0f;
+    const float compressionGain = changeDb == 0.0f ? 1.0f
+                                  : changeDb > silentGainDb ? std::pow (10.0f, 0.05f * changeDb) : 0.0f;
     if (enabled && voiced)
         learnMakeup (compressionGain, channels);
     mix += ((enabled ? 1.0f : 0.0f) - mix) * mixCoef;
@@ -121,24 +141,45 @@ float LevelCompressor::processFrame (float* const* audio, int i, int channels) n
     return changeDb;
 }
 
-float LevelCompressor::sideChainPower (float* const* audio, int i, int channels) noexcept
+// The mean power of the high-passed channels of count frames from start; a
+// stereo buffer runs its two side-chain channels side by side.
+void LevelCompressor::sideChainPowers (float* const* audio, int start, int count, int channels, float* powers) noexcept
 {
-    float sum = 0.0f;
-    for (int k = 0; k < channels; ++k)
+    if (channels == 2)
     {
-        const auto s = static_cast<float> (sideChainHighPass.processSample (audio[k][i], k));
-        sum += s * s;
+        BiquadPair pair (sideChainHighPass);
+        for (int i = 0; i < count; ++i)
+        {
+            float left, right;
+            pair.process (DoublePair::fromFloats (audio[0][start + i], audio[1][start + i])).toFloats (left, right);
+            powers[i] = (left * left + right * right) / 2.0f;
+        }
+        pair.storeInto (sideChainHighPass);
+        return;
     }
-    return channels > 0 ? sum / static_cast<float> (channels) : 0.0f;
+
+    for (int i = 0; i < count; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < channels; ++k)
+        {
+            const auto s = static_cast<float> (sideChainHighPass.processSample (audio[k][start + i], k));
+            sum += s * s;
+        }
+        powers[i] = channels > 0 ? sum / static_cast<float> (channels) : 0.0f;
+    }
 }
 
-float LevelCompressor::detectorLevelDb (float power) noexcept
+float LevelCompressor::detectorValue (float power) noexcept
 {
     const float magnitude = std::sqrt (power);
     peakEnv = magnitude + (peakEnv - magnitude) * (peakEnv < magnitude ? attackCoef : releaseCoef);
     rmsPower += (power - rmsPower) * (1.0f - rmsCoef);
+    return rmsWeight * std::sqrt (std::max (rmsPower, 0.0f)) + peakWeight * peakEnv;
+}
 
-    const float detector = rmsWeight * std::sqrt (std::max (rmsPower, 0.0f)) + peakWeight * peakEnv;
+float LevelCompressor::levelDbOf (float detector) noexcept
+{
     return detector > 0.0f ? std::max (20.0f * std::log10 (detector), floorDb) : floorDb;
 }
 

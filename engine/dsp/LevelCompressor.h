@@ -56,9 +56,10 @@ public:
 
 private:
     void updateTimeConstants() noexcept;
-    float processFrame (float* const* audio, int i, int channels) noexcept; // returns the gain change in dB
-    float sideChainPower (float* const* audio, int i, int channels) noexcept;
-    float detectorLevelDb (float power) noexcept;
+    float processFrame (float* const* audio, int i, int channels, float sideChainPower) noexcept; // returns the gain change in dB
+    void sideChainPowers (float* const* audio, int start, int count, int channels, float* powers) noexcept;
+    float detectorValue (float power) noexcept;
+    static float levelDbOf (float detector) noexcept;
     void learnMakeup (float compressionGain, int channels) noexcept;
 
     double sampleRate = 48000.0;
@@ -68,6 +69,7 @@ private:
     float thresholdDb = -20.0f;
     float ratio = 2.5f;
     float kneeDb = 8.0f;
+    float underKneeDetector = 0.0f; // detector values below it leave the gain unchanged
     float attackMs = 8.0f;
     float releaseMs = 180.0f;
     float lookaheadMs = 5.0f;

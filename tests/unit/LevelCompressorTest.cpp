@@ -1,4 +1,6 @@
 #include "engine/dsp/LevelCompressor.h"
+#include "tests/support/ReferenceLevelCompressor.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +209,45 @@ TEST (LevelCompressor, ChannelsBeyondThePreparedOnesPassUntouched)
     for (int i = 0; i < 4800; ++i)
         ASSERT_EQ (buffer.getSample (2, i), input[static_cast<size_t> (i)]);
     EXPECT_EQ (buffer.getSample (0, 100), 0.0f); // still inside the lookahead
+}
+
+// The compressor's faster form against its first form, its setting moving
+// every quarter of the material: the defaults on voice, the densest setting
+// with the fastest times, a light setting on unvoiced material, then off.
+TEST (LevelCompressor, GivesWhatItsFirstFormGives)
+{
+    using namespace testing_support;
+    struct Setting { bool on, voiced; float density, attackMs, releaseMs; };
+    const Setting quarters[] = {
+        { true, true, 0.45f, 8.0f, 180.0f },
+        { true, true, 1.0f, 2.0f, 60.0f },
+        { true, false, 0.2f, 30.0f, 400.0f },
+        { false, true, 0.45f, 8.0f, 180.0f },
+    };
+
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        LevelCompressor compressor;
+        compressor.prepare (c.sampleRate, c.numChannels());
+        ReferenceLevelCompressor reference (c.sampleRate, c.numChannels());
+        const auto settingsOf = [] (const Setting& s) { return LevelCompressor::settingsForDensity (-16.0f, s.density); };
+
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            compressor.setEnabled (s.on);
+            compressor.setVoiced (s.voiced);
+            compressor.setSettings (settingsOf (s));
+            compressor.setAttack (s.attackMs);
+            compressor.setRelease (s.releaseMs);
+            compressor.process (block);
+        });
+        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            reference.set (s.on, s.voiced, settingsOf (s), s.attackMs, s.releaseMs);
+            reference.process (block);
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+    });
 }
