@@ -140,6 +140,7 @@ namespace
         EXPECT_EQ (processor.currentPresetName, "INIT - Default");
     }
 
+   #ifndef _WIN32 // the freedesktop trash under the home folder; Windows has its recycle bin
     TEST_F (PresetLibrary, DeletingTheCurrentPresetMovesItToTheTrashAndMakesInitCurrent)
     {
         ASSERT_TRUE (isTestHome()) << "never the user's own trash";
@@ -163,6 +164,7 @@ namespace
         EXPECT_FALSE (TamsioProcessor::getPresetsFolder().getChildFile ("Mine.tspreset").exists());
         EXPECT_TRUE (trashFolder().getChildFile ("Mine.tspreset").existsAsFile()) << "a slip of the mouse loses nothing";
     }
+   #endif
 
     TEST_F (PresetLibrary, WithoutATrashTheDeleteRemovesTheFile)
     {

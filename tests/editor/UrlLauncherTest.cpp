@@ -8,7 +8,7 @@ namespace
     {
         std::vector<juce::StringArray> launches;
         testing_support::RecordingUrlLauncher launcher (launches);
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("it's \"here\"; $(x)");
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("it's here; $(x) & `y`");
         ASSERT_TRUE (folder.createDirectory());
 
         EXPECT_TRUE (launcher.openLink (juce::URL ("https://example.org/a?b=c&d=e")));

@@ -1,3 +1,6 @@
+// Windows has no X server to ask about windows.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -30,3 +33,5 @@ namespace testing_support
             ::testing::AddGlobalTestEnvironment (new TolerantXErrorsEnvironment);
     }
 }
+
+#endif
