@@ -83,18 +83,15 @@ void LevelCompressor::prepare (double newSampleRate, int newNumChannels)
 void LevelCompressor::reset() noexcept
 {
     sideChainHighPass.clearStates();
-    peakEnv = 0.0f;
-    rmsPower = 0.0f;
     grDb = 0.0f;
-    mix = enabled ? 1.0f : 0.0f;
-    voicedInPower = voicedOutPower = 0.0;
-    makeupGain = 1.0f;
+    running = Running {};
+    running.mix = enabled ? 1.0f : 0.0f;
     delay.clear();
 }
 
 float LevelCompressor::getMakeupDb() const noexcept
 {
-    return 20.0f * std::log10 (makeupGain);
+    return 20.0f * std::log10 (running.makeupGain);
 }
 
 void LevelCompressor::updateTimeConstants() noexcept
@@ -110,33 +107,36 @@ void LevelCompressor::process (juce::AudioBuffer<float>& buffer) noexcept
     float largestReduction = 0.0f;
 
     // The side chain sees only the input, so a run's powers are taken first.
+    // The running values stay in registers for the block.
     std::array<float, runLength> powers;
+    Running r = running;
     for (int start = 0; start < buffer.getNumSamples(); start += runLength)
     {
         const int count = std::min (runLength, buffer.getNumSamples() - start);
         sideChainPowers (audio, start, count, channels, powers.data());
         for (int i = 0; i < count; ++i)
-            largestReduction = std::max (largestReduction, -processFrame (audio, start + i, channels, powers[static_cast<size_t> (i)]));
+            largestReduction = std::max (largestReduction, -processFrame (audio, start + i, channels, powers[static_cast<size_t> (i)], r));
     }
+    running = r;
 
     grDb = enabled ? largestReduction : 0.0f;
 }
 
-float LevelCompressor::processFrame (float* const* audio, int i, int channels, float sideChainPower) noexcept
+forcedinline float LevelCompressor::processFrame (float* const* audio, int i, int channels, float sideChainPower, Running& r) noexcept
 {
     // Well under the knee the gain does not change: neither the level in dB
     // nor the gain needs working out.
-    const float detector = detectorValue (sideChainPower);
+    const float detector = detectorValue (sideChainPower, r);
     const bool underKnee = detector < underKneeDetector;
     const float changeDb = enabled && ! underKnee ? gainChangeDb (levelDbOf (detector)) : 0.0f;
     const float compressionGain = changeDb == 0.0f ? 1.0f
                                   : changeDb > silentGainDb ? std::pow (10.0f, 0.05f * changeDb) : 0.0f;
     if (enabled && voiced)
-        learnMakeup (compressionGain, channels);
-    mix += ((enabled ? 1.0f : 0.0f) - mix) * mixCoef;
+        learnMakeup (compressionGain, channels, r);
+    r.mix += ((enabled ? 1.0f : 0.0f) - r.mix) * mixCoef;
 
     // The gain of the present input lands on the sample from one lookahead earlier.
-    delay.exchange (audio, channels, i, compressionGain * makeupGain, mix);
+    delay.exchange (audio, channels, i, compressionGain * r.makeupGain, r.mix);
 
     return changeDb;
 }
@@ -170,12 +170,12 @@ void LevelCompressor::sideChainPowers (float* const* audio, int start, int count
     }
 }
 
-float LevelCompressor::detectorValue (float power) noexcept
+forcedinline float LevelCompressor::detectorValue (float power, Running& r) const noexcept
 {
     const float magnitude = std::sqrt (power);
-    peakEnv = magnitude + (peakEnv - magnitude) * (peakEnv < magnitude ? attackCoef : releaseCoef);
-    rmsPower += (power - rmsPower) * (1.0f - rmsCoef);
-    return rmsWeight * std::sqrt (std::max (rmsPower, 0.0f)) + peakWeight * peakEnv;
+    r.peakEnv = magnitude + (r.peakEnv - magnitude) * (r.peakEnv < magnitude ? attackCoef : releaseCoef);
+    r.rmsPower += (power - r.rmsPower) * (1.0f - rmsCoef);
+    return rmsWeight * std::sqrt (std::max (r.rmsPower, 0.0f)) + peakWeight * r.peakEnv;
 }
 
 float LevelCompressor::levelDbOf (float detector) noexcept
@@ -185,17 +185,17 @@ float LevelCompressor::levelDbOf (float detector) noexcept
 
 // The frame leaving the delay now takes this compression gain: its power
 // before and after, over the last seconds of voice, give the makeup.
-void LevelCompressor::learnMakeup (float compressionGain, int channels) noexcept
+forcedinline void LevelCompressor::learnMakeup (float compressionGain, int channels, Running& r) const noexcept
 {
     const float* leaving = delay.leaving();
     double power = 0.0;
     for (int k = 0; k < channels; ++k)
         power += static_cast<double> (leaving[k]) * leaving[k];
 
-    voicedInPower += (power - voicedInPower) * makeupCoef;
-    voicedOutPower += (power * compressionGain * compressionGain - voicedOutPower) * makeupCoef;
-    if (voicedOutPower > smallestPower)
-        makeupGain = static_cast<float> (std::sqrt (voicedInPower / voicedOutPower));
+    r.voicedInPower += (power - r.voicedInPower) * makeupCoef;
+    r.voicedOutPower += (power * compressionGain * compressionGain - r.voicedOutPower) * makeupCoef;
+    if (r.voicedOutPower > smallestPower)
+        r.makeupGain = static_cast<float> (std::sqrt (r.voicedInPower / r.voicedOutPower));
 }
 
 float LevelCompressor::gainChangeDb (float detectorDb) const noexcept

@@ -56,11 +56,22 @@ public:
 
 private:
     void updateTimeConstants() noexcept;
-    float processFrame (float* const* audio, int i, int channels, float sideChainPower) noexcept; // returns the gain change in dB
+    // What moves from frame to frame.
+    struct Running
+    {
+        float peakEnv = 0.0f;
+        float rmsPower = 0.0f;
+        float mix = 1.0f;
+        double voicedInPower = 0.0;  // running power of voiced frames as they leave the delay
+        double voicedOutPower = 0.0; // the same frames after the compression, makeup excluded
+        float makeupGain = 1.0f;
+    };
+
+    float processFrame (float* const* audio, int i, int channels, float sideChainPower, Running& r) noexcept; // returns the gain change in dB
     void sideChainPowers (float* const* audio, int start, int count, int channels, float* powers) noexcept;
-    float detectorValue (float power) noexcept;
+    float detectorValue (float power, Running& r) const noexcept;
     static float levelDbOf (float detector) noexcept;
-    void learnMakeup (float compressionGain, int channels) noexcept;
+    void learnMakeup (float compressionGain, int channels, Running& r) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -79,13 +90,8 @@ private:
     float rmsCoef = 0.0f;
     float mixCoef = 0.002f;
     double makeupCoef = 1.0e-5;
-    float peakEnv = 0.0f;
-    float rmsPower = 0.0f;
     float grDb = 0.0f;
-    float mix = 1.0f;
-    double voicedInPower = 0.0;  // running power of voiced frames as they leave the delay
-    double voicedOutPower = 0.0; // the same frames after the compression, makeup excluded
-    float makeupGain = 1.0f;
+    Running running;
     int lookahead = 1;
     LookaheadDelay delay;
 };
