@@ -44,4 +44,21 @@ namespace testing_support
         const juce::File applicationData = juce::File::createTempFile ("tamsio-appdata");
         const juce::File home = juce::File::createTempFile ("tamsio-home");
     };
+
+    // Moves the application-data folder for one scope and puts it back.
+    class MovedApplicationData
+    {
+    public:
+        explicit MovedApplicationData (const juce::String& value)
+        {
+            setEnvironmentVariable (UserFolders::applicationDataVariable, value.toRawUTF8());
+        }
+
+        ~MovedApplicationData()
+        {
+            setEnvironmentVariable (UserFolders::applicationDataVariable, previous.getFullPathName().toRawUTF8());
+        }
+
+        const juce::File previous = UserFolders::applicationData();
+    };
 }
