@@ -13,7 +13,9 @@ namespace
     constexpr double butterworthQ = 0.70710678;
     constexpr double silentMeanSquare = 1.0e-12;
     constexpr float settleVoicedSeconds = 0.055f;
+    constexpr double voiceWindowSeconds = 0.01; // short host blocks are measured in windows this long
     constexpr float holdSeconds = 0.35f;
+    constexpr float pauseDropDb = 10.0f; // the fast level this far under the slow one: the voice has stopped
     constexpr float gateAboveFloorDb = 18.0f;
     constexpr float lowestGateDb = -58.0f;
     constexpr float highestGateDb = -24.0f;
@@ -30,10 +32,13 @@ namespace
     constexpr float shortestAttackMs = 0.5f, longestAttackMs = 60.0f;
     constexpr float shortestReleaseMs = 20.0f, longestReleaseMs = 800.0f;
 
-    // The magnitude the voice band is measured on: the sample itself for one
-    // channel, else the RMS where the channels differ strongly and the mean's
-    // magnitude where they agree.
-    double voiceMagnitude (const juce::AudioBuffer<float>& chunk, int i) noexcept
+    // The value the voice band is measured on: the sample itself for one
+    // channel, else the RMS where the channels differ strongly and the mean
+    // where they agree, signed like the channels' sum. Its square is the
+    // channels' mean power, and a centred stereo voice gives exactly the mono
+    // voice's value (a rectified value would move the voice's energy out of
+    // the band and leave quiet stereo reads unsettled).
+    double voiceValue (const juce::AudioBuffer<float>& chunk, int i) noexcept
     {
         const int numChannels = chunk.getNumChannels();
         if (numChannels == 1)
@@ -49,7 +54,8 @@ namespace
 
         const double rms = std::sqrt (sumOfSquares / numChannels);
         const double meanMagnitude = std::abs (sum) / numChannels;
-        return rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+        const double magnitude = rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+        return sum < 0.0 ? -magnitude : magnitude;
     }
 }
 
@@ -57,11 +63,13 @@ namespace
 // low-pass at 3.4 kHz, on the mono input.
 void TamsioProcessor::prepareLeveler (double sampleRate)
 {
+    levelerLoudnessMeter.setFloorPower (LoudnessMeter::FloorPower::channelMean);
     for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
         stage->prepareStates (1);
     designHighPass (voiceHighPass1, sampleRate, voiceHighPassHz, butterworthQ);
     designHighPass (voiceHighPass2, sampleRate, voiceHighPassHz, butterworthQ);
     designLowPass (voiceLowPass, sampleRate, voiceLowPassHz, butterworthQ);
+    voiceWindowLength = juce::jmax (1, static_cast<int> (std::lround (voiceWindowSeconds * sampleRate)));
     resetLeveler();
 }
 
@@ -74,32 +82,46 @@ void TamsioProcessor::resetLeveler() noexcept
     settleSeconds = 0.0f;
     settleSumSq = 0.0;
     settleSamples = 0;
+    voiceWindowBandSum = voiceWindowSumSq = 0.0;
+    voiceWindowCount = 0;
 
     for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
         stage->clearStates();
 }
 
+// A block of at least the window's length is measured on its own; shorter
+// ones add up until they fill a window.
 TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
 {
     VoiceBand voiceBand;
     if (! isOn (autoParam) || levelSettled || learning)
+    {
+        voiceWindowBandSum = voiceWindowSumSq = 0.0;
+        voiceWindowCount = 0;
         return voiceBand;
+    }
 
     const int numSamples = chunk.getNumSamples();
-    double voiceSum = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double v = voiceMagnitude (chunk, i);
-        voiceBand.sumOfSquares += v * v;
+        const double v = voiceValue (chunk, i);
+        voiceWindowSumSq += v * v;
 
         const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
         const auto high2 = static_cast<float> (voiceHighPass2.processSample (high1, 0));
         const auto band = static_cast<float> (voiceLowPass.processSample (high2, 0));
-        voiceSum += static_cast<double> (band) * band;
+        voiceWindowBandSum += static_cast<double> (band) * band;
     }
+    voiceWindowCount += numSamples;
+    if (voiceWindowCount < voiceWindowLength)
+        return voiceBand;
 
-    const double meanSquare = voiceSum / juce::jmax (1, numSamples);
+    const double meanSquare = voiceWindowBandSum / voiceWindowCount;
     voiceBand.levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    voiceBand.sumOfSquares = voiceWindowSumSq;
+    voiceBand.samples = voiceWindowCount;
+    voiceWindowBandSum = voiceWindowSumSq = 0.0;
+    voiceWindowCount = 0;
     return voiceBand;
 }
 
@@ -113,17 +135,22 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
 
     if (leveling)
     {
+        // Levels are the channels' mean power: for one channel the meter's own
+        // values, for more the BS.1770 channel sum less the channel count, so a
+        // centred stereo voice is leveled as the same voice in mono and both
+        // deliver the target a BS.1770 meter reads on them.
+        const float channelSumDb = 10.0f * std::log10 (static_cast<float> (juce::jmax (1, chunk.getNumChannels())));
         const bool acx = levelModeParam->getIndex() == static_cast<int> (LevelMode::Acx);
-        const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower);
+        const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower) - channelSumDb;
+        const float fastDb = loudnessToDb (levelerLoudnessMeter.fastKPower) - channelSumDb;
         const float gateDb = juce::jlimit (lowestGateDb, highestGateDb, levelerFloorDb() + gateAboveFloorDb);
-        const float targetDb = targetRmsParam->get() + (acx ? acxTargetOffsetDb : 0.0f);
+        const float targetDb = acx ? targetRmsParam->get() + acxTargetOffsetDb : targetRmsParam->get() - channelSumDb;
         const float density = compDensityParam->get();
 
-        if (levelSettled)
-            rideLevelerGain (measuredDb, gateDb, targetDb, density, blockSeconds);
-        else
-            settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+        const bool voiced = levelSettled ? rideLevelerGain ({ measuredDb, fastDb }, gateDb, targetDb, density, blockSeconds)
+                                         : settleLevelerGain (voiceBand, gateDb, targetDb);
 
+        levelCompressor.setVoiced (voiced);
         levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
         levelCompressor.setRelease (juce::jlimit (shortestReleaseMs, longestReleaseMs, compReleaseParam->get()));
         levelCompressor.setSettings (LevelCompressor::settingsForDensity (targetDb, density));
@@ -131,6 +158,7 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
     else
     {
         levelGainDb -= levelGainDb * (1.0f - std::exp (-blockSeconds / offSeconds));
+        levelCompressor.setVoiced (false);
     }
 
     const float gain = levelGainDb > silenceDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
@@ -142,15 +170,26 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
     levelCompressor.process (chunk);
 }
 
-void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float targetDb, float density, float blockSeconds) noexcept
+// Voice is present while the slow level stands above the gate and the fast
+// one stands above the gate and near the slow one. When a phrase ends the fast
+// level drops away within a tenth of a second: the gain then stays where it is
+// while the slow level decays, and the hold and the decay to unity start once
+// the slow level is under the gate.
+bool TamsioProcessor::rideLevelerGain (LevelerLevels levels, float gateDb, float targetDb, float density, float blockSeconds) noexcept
 {
-    if (measuredDb > gateDb)
+    const bool aboveGate = levels.measuredDb > gateDb;
+    const bool voiced = aboveGate && levels.fastDb > juce::jmax (gateDb, levels.measuredDb - pauseDropDb);
+    if (voiced)
     {
         levelHoldSeconds = holdSeconds;
-        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - measuredDb);
+        const float goal = juce::jlimit (lowestGainDb, highestRideGainDb, targetDb - levels.measuredDb);
         const float seconds = goal < levelGainDb ? fallingSeconds : risingSecondsAtNoDensity - risingSecondsPerDensity * density;
         const float k = 1.0f - std::exp (-blockSeconds / seconds);
         levelGainDb = juce::jmin (levelGainDb + fastestRiseDbPerSecond * blockSeconds, levelGainDb + (goal - levelGainDb) * k);
+    }
+    else if (aboveGate)
+    {
+        levelHoldSeconds = holdSeconds;
     }
     else if (levelHoldSeconds > 0.0f)
     {
@@ -160,30 +199,35 @@ void TamsioProcessor::rideLevelerGain (float measuredDb, float gateDb, float tar
     {
         levelGainDb -= levelGainDb * (1.0f - std::exp (-decayPerSecond * blockSeconds));
     }
+    return voiced;
 }
 
-void TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb) noexcept
 {
-    // The voiced time must be contiguous: an unvoiced block starts the count over.
+    if (voiceBand.samples == 0)
+        return settleSeconds > 0.0f;
+
+    // The voiced time must be contiguous: an unvoiced window starts the count over.
     if (voiceBand.levelDb <= gateDb)
     {
         settleSeconds = 0.0f;
         settleSumSq = 0.0;
         settleSamples = 0;
-        return;
+        return false;
     }
 
-    settleSeconds += blockSeconds;
+    settleSeconds += static_cast<float> (voiceBand.samples / currentSampleRate);
     settleSumSq += voiceBand.sumOfSquares;
-    settleSamples += blockLength;
+    settleSamples += voiceBand.samples;
     if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
-        return;
+        return true;
 
     const double meanSquare = settleSumSq / settleSamples;
     const float levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
     levelGainDb = juce::jlimit (lowestGainDb, highestSettleGainDb, targetDb - levelDb);
     levelHoldSeconds = holdSeconds;
     levelSettled = true;
+    return true;
 }
 
 // The meter's adaptive floor, or the learned noise level when that is lower:

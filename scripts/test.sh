@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite,
 # with the tests where the audio and message threads share state also under
-# ThreadSanitizer.
+# ThreadSanitizer, and every suite cross-built for Windows under wine.
 set -euo pipefail
 source "$(dirname "$0")/build-env.sh"
 "$repo_root/scripts/install-deps.sh"
@@ -26,6 +26,10 @@ cmake -S "$repo_root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$tsan_build" -j "$jobs" --target tamsio_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     with_display "$tsan_build/tests/tamsio_tests" --gtest_filter="$tsan_tests"
+
+# The Windows x64 modules and suites, cross-built and run under wine; a
+# failing suite stops the run here.
+"$repo_root/scripts/test-windows.sh"
 
 build="$repo_root/build"
 cmake -S "$repo_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release

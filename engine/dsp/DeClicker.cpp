@@ -61,9 +61,10 @@ namespace
         return c;
     }
 
-    // One radix-2 butterfly: a + w b and a - w b, in place.
     // The butterfly helpers are always inlined, so that they take the vector
     // width of the transform that calls them.
+
+    // One radix-2 butterfly: a + w b and a - w b, in place.
     forcedinline void butterfly (float& aRe, float& aIm, float& bRe, float& bIm, float wRe, float wIm) noexcept
     {
         const float tRe = wRe * bRe - wIm * bIm;

@@ -1,8 +1,9 @@
 #include "engine/dsp/LevelCompressor.h"
+#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/TimeConstants.h"
-#include "engine/dsp/CorrelatedMono.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -13,10 +14,14 @@ namespace
     constexpr double butterworthQ = 0.70710678;
     constexpr double rmsSeconds = 0.035;
     constexpr double crossfadeSeconds = 0.01;
+    constexpr double makeupSeconds = 2.0; // of voiced material
+    constexpr double smallestPower = 1.0e-20;
     constexpr float rmsWeight = 0.7f;
     constexpr float peakWeight = 0.3f;
     constexpr float floorDb = -120.0f;
     constexpr float silentGainDb = -100.0f;
+    constexpr double underKneeMargin = 1.0e-4;
+    constexpr int runLength = 256; // frames whose side-chain powers are taken together
 }
 
 LevelCompressor::LevelCompressor()
@@ -28,8 +33,7 @@ LevelCompressor::Settings LevelCompressor::settingsForDensity (float targetDb, f
 {
     return { targetDb + 5.5f - 10.5f * density,
              std::max (1.0f, 1.4f + 3.65f * density),
-             8.0f,
-             std::max (0.0f, 6.6f * density - 0.8f) };
+             8.0f };
 }
 
 void LevelCompressor::setEnabled (bool shouldCompress) noexcept
@@ -42,7 +46,11 @@ void LevelCompressor::setSettings (const Settings& newSettings) noexcept
     thresholdDb = newSettings.thresholdDb;
     ratio = std::max (1.0f, newSettings.ratio);
     kneeDb = std::max (0.0f, newSettings.kneeDb);
-    makeupDb = newSettings.makeupDb;
+
+    // A detector this far under the foot of the knee (relative) reads a level
+    // under it, however the level in dB rounds.
+    const double kneeFootDb = static_cast<double> (thresholdDb) - 0.5 * kneeDb;
+    underKneeDetector = kneeFootDb > floorDb ? static_cast<float> (std::pow (10.0, kneeFootDb / 20.0) * (1.0 - underKneeMargin)) : 0.0f;
 }
 
 void LevelCompressor::setAttack (float milliseconds) noexcept
@@ -64,22 +72,26 @@ void LevelCompressor::prepare (double newSampleRate, int newNumChannels)
     lookahead = std::max (1, static_cast<int> (std::round (lookaheadMs * 0.001 * sampleRate)));
     rmsCoef = static_cast<float> (TimeConstants::decay (rmsSeconds, sampleRate));
     mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
-    sideChainHighPass.prepareStates (1);
+    makeupCoef = TimeConstants::approach (makeupSeconds, sampleRate);
+    sideChainHighPass.prepareStates (numChannels);
     designHighPass (sideChainHighPass, sampleRate, sideChainCutoffHz, butterworthQ);
     updateTimeConstants();
     delay.prepare (lookahead, numChannels);
-    inputFrame.assign (static_cast<size_t> (numChannels), 0.0f);
     reset();
 }
 
 void LevelCompressor::reset() noexcept
 {
     sideChainHighPass.clearStates();
-    peakEnv = 0.0f;
-    rmsPower = 0.0f;
     grDb = 0.0f;
-    mix = enabled ? 1.0f : 0.0f;
+    running = Running {};
+    running.mix = enabled ? 1.0f : 0.0f;
     delay.clear();
+}
+
+float LevelCompressor::getMakeupDb() const noexcept
+{
+    return 20.0f * std::log10 (running.makeupGain);
 }
 
 void LevelCompressor::updateTimeConstants() noexcept
@@ -94,38 +106,96 @@ void LevelCompressor::process (juce::AudioBuffer<float>& buffer) noexcept
     float* const* audio = buffer.getArrayOfWritePointers();
     float largestReduction = 0.0f;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        largestReduction = std::max (largestReduction, -processFrame (audio, i, channels));
+    // The side chain sees only the input, so a run's powers are taken first.
+    // The running values stay in registers for the block.
+    std::array<float, runLength> powers;
+    Running r = running;
+    for (int start = 0; start < buffer.getNumSamples(); start += runLength)
+    {
+        const int count = std::min (runLength, buffer.getNumSamples() - start);
+        sideChainPowers (audio, start, count, channels, powers.data());
+        for (int i = 0; i < count; ++i)
+            largestReduction = std::max (largestReduction, -processFrame (audio, start + i, channels, powers[static_cast<size_t> (i)], r));
+    }
+    running = r;
 
     grDb = enabled ? largestReduction : 0.0f;
 }
 
-float LevelCompressor::processFrame (float* const* audio, int i, int channels) noexcept
+forcedinline float LevelCompressor::processFrame (float* const* audio, int i, int channels, float sideChainPower, Running& r) noexcept
 {
-    for (int k = 0; k < channels; ++k)
-        inputFrame[static_cast<size_t> (k)] = audio[k][i];
-
-    const float mono = channels > 0 ? CorrelatedMono::value (inputFrame.data(), channels) : 0.0f;
-    const float levelDb = detectorLevelDb (static_cast<float> (sideChainHighPass.processSample (mono, 0)));
-    const float changeDb = enabled ? gainChangeDb (levelDb) : 0.0f;
-    const float totalDb = changeDb + makeupDb;
-    const float gain = totalDb > silentGainDb ? std::pow (10.0f, 0.05f * totalDb) : 0.0f;
-    mix += ((enabled ? 1.0f : 0.0f) - mix) * mixCoef;
+    // Well under the knee the gain does not change: neither the level in dB
+    // nor the gain needs working out.
+    const float detector = detectorValue (sideChainPower, r);
+    const bool underKnee = detector < underKneeDetector;
+    const float changeDb = enabled && ! underKnee ? gainChangeDb (levelDbOf (detector)) : 0.0f;
+    const float compressionGain = changeDb == 0.0f ? 1.0f
+                                  : changeDb > silentGainDb ? std::pow (10.0f, 0.05f * changeDb) : 0.0f;
+    if (enabled && voiced)
+        learnMakeup (compressionGain, channels, r);
+    r.mix += ((enabled ? 1.0f : 0.0f) - r.mix) * mixCoef;
 
     // The gain of the present input lands on the sample from one lookahead earlier.
-    delay.exchange (audio, channels, i, gain, mix);
+    delay.exchange (audio, channels, i, compressionGain * r.makeupGain, r.mix);
 
     return changeDb;
 }
 
-float LevelCompressor::detectorLevelDb (float sideChain) noexcept
+// The mean power of the high-passed channels of count frames from start; a
+// stereo buffer runs its two side-chain channels side by side.
+void LevelCompressor::sideChainPowers (float* const* audio, int start, int count, int channels, float* powers) noexcept
 {
-    const float magnitude = std::abs (sideChain);
-    peakEnv = magnitude + (peakEnv - magnitude) * (peakEnv < magnitude ? attackCoef : releaseCoef);
-    rmsPower += (sideChain * sideChain - rmsPower) * (1.0f - rmsCoef);
+    if (channels == 2)
+    {
+        BiquadPair pair (sideChainHighPass);
+        for (int i = 0; i < count; ++i)
+        {
+            float left, right;
+            pair.process (DoublePair::fromFloats (audio[0][start + i], audio[1][start + i])).toFloats (left, right);
+            powers[i] = (left * left + right * right) / 2.0f;
+        }
+        pair.storeInto (sideChainHighPass);
+        return;
+    }
 
-    const float detector = rmsWeight * std::sqrt (std::max (rmsPower, 0.0f)) + peakWeight * peakEnv;
+    for (int i = 0; i < count; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < channels; ++k)
+        {
+            const auto s = static_cast<float> (sideChainHighPass.processSample (audio[k][start + i], k));
+            sum += s * s;
+        }
+        powers[i] = channels > 0 ? sum / static_cast<float> (channels) : 0.0f;
+    }
+}
+
+forcedinline float LevelCompressor::detectorValue (float power, Running& r) const noexcept
+{
+    const float magnitude = std::sqrt (power);
+    r.peakEnv = magnitude + (r.peakEnv - magnitude) * (r.peakEnv < magnitude ? attackCoef : releaseCoef);
+    r.rmsPower += (power - r.rmsPower) * (1.0f - rmsCoef);
+    return rmsWeight * std::sqrt (std::max (r.rmsPower, 0.0f)) + peakWeight * r.peakEnv;
+}
+
+float LevelCompressor::levelDbOf (float detector) noexcept
+{
     return detector > 0.0f ? std::max (20.0f * std::log10 (detector), floorDb) : floorDb;
+}
+
+// The frame leaving the delay now takes this compression gain: its power
+// before and after, over the last seconds of voice, give the makeup.
+forcedinline void LevelCompressor::learnMakeup (float compressionGain, int channels, Running& r) const noexcept
+{
+    const float* leaving = delay.leaving();
+    double power = 0.0;
+    for (int k = 0; k < channels; ++k)
+        power += static_cast<double> (leaving[k]) * leaving[k];
+
+    r.voicedInPower += (power - r.voicedInPower) * makeupCoef;
+    r.voicedOutPower += (power * compressionGain * compressionGain - r.voicedOutPower) * makeupCoef;
+    if (r.voicedOutPower > smallestPower)
+        r.makeupGain = static_cast<float> (std::sqrt (r.voicedInPower / r.voicedOutPower));
 }
 
 float LevelCompressor::gainChangeDb (float detectorDb) const noexcept

@@ -5,11 +5,13 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <vector>
 
-// Lookahead compressor of the leveler: a peak-plus-RMS detector on the
-// correlated mono of the block (after a 100 Hz side-chain high-pass) drives a
-// soft-knee gain that is applied to the signal a few milliseconds later.
+// Lookahead compressor of the leveler: a peak-plus-RMS detector on the mean
+// power of the channels (each after a 100 Hz side-chain high-pass, so a centred
+// stereo voice reads as the same voice in mono) drives a soft-knee gain that is
+// applied to the signal a few milliseconds later. Its makeup gives back what
+// the compression took from voiced material, measured on the output over the
+// last seconds of voice, so it shapes the dynamics without moving the level.
 // Switching off crossfades to the delayed dry signal; the delay stays.
 class LevelCompressor
 {
@@ -21,14 +23,15 @@ public:
         float thresholdDb;
         float ratio;
         float kneeDb;
-        float makeupDb;
     };
 
-    // Threshold, ratio and makeup that the density (0..1) gives around a
-    // target level (dB): denser means lower threshold, higher ratio, more makeup.
+    // Threshold and ratio that the density (0..1) gives around a target level
+    // (dB): denser means lower threshold and higher ratio.
     static Settings settingsForDensity (float targetDb, float density) noexcept;
 
     void setEnabled (bool shouldCompress) noexcept;
+    // Whether the coming block is voice: only voiced material teaches the makeup.
+    void setVoiced (bool isVoiced) noexcept { voiced = isVoiced; }
     void setSettings (const Settings& newSettings) noexcept;
     void setAttack (float milliseconds) noexcept;
     void setRelease (float milliseconds) noexcept;
@@ -49,32 +52,46 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     // Largest gain reduction of the last block in dB, makeup excluded; 0 while off.
     float getGainReductionDb() const noexcept { return grDb; }
+    float getMakeupDb() const noexcept;
 
 private:
     void updateTimeConstants() noexcept;
-    float processFrame (float* const* audio, int i, int channels) noexcept; // returns the gain change in dB
-    float detectorLevelDb (float sideChain) noexcept;
+    // What moves from frame to frame.
+    struct Running
+    {
+        float peakEnv = 0.0f;
+        float rmsPower = 0.0f;
+        float mix = 1.0f;
+        double voicedInPower = 0.0;  // running power of voiced frames as they leave the delay
+        double voicedOutPower = 0.0; // the same frames after the compression, makeup excluded
+        float makeupGain = 1.0f;
+    };
+
+    float processFrame (float* const* audio, int i, int channels, float sideChainPower, Running& r) noexcept; // returns the gain change in dB
+    void sideChainPowers (float* const* audio, int start, int count, int channels, float* powers) noexcept;
+    float detectorValue (float power, Running& r) const noexcept;
+    static float levelDbOf (float detector) noexcept;
+    void learnMakeup (float compressionGain, int channels, Running& r) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
     bool enabled = true;
+    bool voiced = false;
     float thresholdDb = -20.0f;
     float ratio = 2.5f;
     float kneeDb = 8.0f;
-    float makeupDb = 0.0f;
+    float underKneeDetector = 0.0f; // detector values below it leave the gain unchanged
     float attackMs = 8.0f;
     float releaseMs = 180.0f;
     float lookaheadMs = 5.0f;
-    BiquadStage sideChainHighPass;
+    BiquadStage sideChainHighPass; // one state pair per channel
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
     float rmsCoef = 0.0f;
     float mixCoef = 0.002f;
-    float peakEnv = 0.0f;
-    float rmsPower = 0.0f;
+    double makeupCoef = 1.0e-5;
     float grDb = 0.0f;
-    float mix = 1.0f;
+    Running running;
     int lookahead = 1;
     LookaheadDelay delay;
-    std::vector<float> inputFrame = std::vector<float> (2);
 };

@@ -13,6 +13,7 @@ namespace
     constexpr double fallbackRate = 48000.0;
     constexpr double shortSeconds = 0.3;
     constexpr double kSeconds = 0.4;
+    constexpr double fastKSeconds = 0.05;
     constexpr double blockSeconds = 0.05;
     constexpr double quietestStoredBlock = 3.16e-10; // about -95 dB
     constexpr int blocksBeforeFirstFloor = 4;
@@ -34,6 +35,7 @@ void LoudnessMeter::prepare (double newSampleRate)
     sampleRate = fs;
     shortCoef = TimeConstants::approach (shortSeconds, fs);
     kCoef = TimeConstants::approach (kSeconds, fs);
+    fastKCoef = TimeConstants::approach (fastKSeconds, fs);
     blockLength = std::max (1, static_cast<int> (std::round (fs * blockSeconds)));
 
     {
@@ -62,7 +64,7 @@ void LoudnessMeter::prepare (double newSampleRate)
 
 void LoudnessMeter::reset() noexcept
 {
-    shortPower = kPower = 0.0;
+    shortPower = kPower = fastKPower = 0.0;
     floorPower = initialFloorPower;
     blockPowers.fill (0.0f);
     blockRingIndex = blockRingCount = 0;
@@ -95,7 +97,7 @@ void LoudnessMeter::processStereo (const float* left, const float* right, int nu
                       DoublePair::of (l.shelfZ1, r.shelfZ1), DoublePair::of (l.shelfZ2, r.shelfZ2));
     BiquadPair highPass (highPassB0, highPassB1, highPassB2, highPassA1, highPassA2,
                          DoublePair::of (l.highPassZ1, r.highPassZ1), DoublePair::of (l.highPassZ2, r.highPassZ2));
-    double shortSum = shortPower, kSum = kPower;
+    double shortSum = shortPower, kSum = kPower, fastKSum = fastKPower;
 
     for (int start = 0; start < numSamples;)
     {
@@ -112,9 +114,12 @@ void LoudnessMeter::processStereo (const float* left, const float* right, int nu
 
             const DoublePair y = highPass.process (shelf.process (DoublePair::fromFloats (runLeft[i], runRight[i])));
             const DoublePair weightedSquares = y * y;
-            kSum += (weightedSquares.first() + weightedSquares.second() - kSum) * kCoef;
+            const double weightedSum = weightedSquares.first() + weightedSquares.second();
+            kSum += (weightedSum - kSum) * kCoef;
+            fastKSum += (weightedSum - fastKSum) * fastKCoef;
 
-            squares += mono * mono;
+            const double leftSample = runLeft[i], rightSample = runRight[i];
+            squares += floorFromChannelMean ? 0.5 * (leftSample * leftSample + rightSample * rightSample) : mono * mono;
         }
         blockSum = squares;
         blockCount += runLength;
@@ -125,6 +130,7 @@ void LoudnessMeter::processStereo (const float* left, const float* right, int nu
 
     shortPower = shortSum;
     kPower = kSum;
+    fastKPower = fastKSum;
     l = { shelf.z1.first(), shelf.z2.first(), highPass.z1.first(), highPass.z2.first() };
     r = { shelf.z1.second(), shelf.z2.second(), highPass.z1.second(), highPass.z2.second() };
 }
@@ -143,7 +149,7 @@ void LoudnessMeter::processAnyLayout (const juce::AudioBuffer<float>& buffer, in
     }
 }
 
-// The plain power and the floor follow the correlated mono value; the
+// The plain power and the published floor follow the correlated mono value; the
 // K-weighted power sums the weighted channels as BS.1770 does, so a voice
 // centred in stereo reads the loudness any BS.1770 meter reads (the mono value
 // alone would read a centred voice 3 dB low, and one in opposite polarity not).
@@ -151,15 +157,17 @@ void LoudnessMeter::processFrame (double mono, const double* frame, int numChann
 {
     shortPower += (mono * mono - shortPower) * shortCoef;
 
-    double weightedSum = 0.0;
+    double weightedSum = 0.0, sumOfSquares = 0.0;
     for (int c = 0; c < numChannels; ++c)
     {
         const double y = kWeight (frame[c], kStates[static_cast<size_t> (c)]);
         weightedSum += y * y;
+        sumOfSquares += frame[c] * frame[c];
     }
     kPower += (weightedSum - kPower) * kCoef;
+    fastKPower += (weightedSum - fastKPower) * fastKCoef;
 
-    blockSum += mono * mono;
+    blockSum += floorFromChannelMean ? sumOfSquares / numChannels : mono * mono;
     if (++blockCount == blockLength)
         closeBlock();
 }

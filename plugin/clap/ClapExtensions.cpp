@@ -14,7 +14,9 @@ const void* ClapExtensions::find (const char* id) noexcept
     if (is (CLAP_EXT_STATE))                return &state;
     if (is (CLAP_EXT_LATENCY))              return &latency;
     if (is (CLAP_EXT_GUI))                  return &gui;
+   #ifndef _WIN32
     if (is (CLAP_EXT_POSIX_FD_SUPPORT))     return &posixFdSupport;
+   #endif
     if (is (CLAP_EXT_TIMER_SUPPORT))        return &timerSupport;
 
    #if TAMSIO_CLAP_TEST_ACCESS

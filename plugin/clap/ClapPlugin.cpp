@@ -133,7 +133,9 @@ bool ClapPlugin::init()
 
     JuceMessageLoop::HostSupport support;
     support.host = &clapHost;
+   #ifndef _WIN32
     support.fds = hostExtension<clap_host_posix_fd_support_t> (clapHost, CLAP_EXT_POSIX_FD_SUPPORT);
+   #endif
     support.timers = hostExtension<clap_host_timer_support_t> (clapHost, CLAP_EXT_TIMER_SUPPORT);
 
     loop.emplace();

@@ -9,6 +9,12 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#elif JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+namespace juce { extern HWND juce_messageWindowHandle; }
 #endif
 
 #include <algorithm>
@@ -76,7 +82,9 @@ JuceMessageLoop::~JuceMessageLoop()
 {
     watcher.reset();
     disconnect();
+   #if JUCE_LINUX || JUCE_BSD
     ownThread.reset();
+   #endif
     ownThreadRunning = false;
 }
 
@@ -108,18 +116,16 @@ void JuceMessageLoop::chooseMessageThread()
     const bool hostDrives = std::any_of (clients.begin(), clients.end(),
                                          [] (const Client& c) { return c.support.drivesEvents(); });
 
+   #if JUCE_LINUX || JUCE_BSD
     if (hostDrives)
     {
-       #if JUCE_LINUX || JUCE_BSD
         if (ownThread != nullptr && ownThread->isRunning())
             ownThread->stop();
-       #endif
         ownThreadRunning = false;
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         return;
     }
 
-   #if JUCE_LINUX || JUCE_BSD
     if (clients.empty())
         return;
 
@@ -131,6 +137,11 @@ void JuceMessageLoop::chooseMessageThread()
         ownThread->start();
 
     ownThreadRunning = true;
+   #else
+    // The host's main thread, whose Win32 loop dispatches JUCE's messages,
+    // whether or not the host also gives a timer.
+    juce::ignoreUnused (hostDrives);
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
    #endif
 }
 
@@ -266,6 +277,17 @@ void JuceMessageLoop::dispatchPendingEvents()
     for (int round = 0; round < maxDispatchRounds; ++round)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             break;
+   #elif JUCE_WINDOWS
+    // Only the messages of JUCE's hidden window: the host's own stay in its
+    // queue for its loop, so no host window is re-entered from its timer.
+    MSG message;
+    for (int round = 0; round < maxDispatchRounds; ++round)
+    {
+        if (juce::juce_messageWindowHandle == nullptr
+            || ! PeekMessage (&message, juce::juce_messageWindowHandle, 0, 0, PM_REMOVE))
+            break;
+        DispatchMessage (&message);
+    }
    #endif
 }
 

@@ -22,6 +22,12 @@ namespace juce { class MessageThread; }
 // without either gets what a JUCE plug-in does anyway on Linux: JUCE's own
 // message thread, which main-thread calls then lock out while they run (see
 // ScopedMessageThreadAccess).
+//
+// On Windows there are no descriptors and no message thread of JUCE's own: the
+// host's main thread is always JUCE's message thread, and the host's Win32
+// message loop dispatches the messages of JUCE's hidden window. A timer, where
+// the host offers timer-support, also dispatches them, for a host whose loop
+// runs dry of them (a modal loop of its own, a loop with a message filter).
 class JuceMessageLoop
 {
 public:
@@ -78,7 +84,9 @@ private:
     static void dispatchPendingEvents();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+   #if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<juce::MessageThread> ownThread;
+   #endif
     std::vector<Client> clients;
     std::optional<Connection> connection;
     std::atomic<bool> refreshPending { false };

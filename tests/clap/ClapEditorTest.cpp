@@ -8,9 +8,6 @@
 #include <fstream>
 #include <string>
 
-#if TAMSIO_TEST_HAVE_X11
- #include <X11/Xlib.h>
-#endif
 
 using namespace clap_test;
 
@@ -61,13 +58,13 @@ TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWith
         storeWindowSize (c.storedWidth, c.storedHeight);
         PluginInstance instance (host);
         ASSERT_NE (instance.gui, nullptr);
-        ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
         EXPECT_EQ (sizeOf (instance), Size (c.openedWidth, c.openedHeight)) << c.storedWidth << ": " << c.why;
         instance.gui->destroy (instance.plugin);
     }
 
     PluginInstance instance (host);
-    ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
     EXPECT_TRUE (instance.gui->can_resize (instance.plugin));
 
     clap_gui_resize_hints_t hints {};
@@ -100,23 +97,16 @@ TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWith
 
 TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
 {
-#if TAMSIO_TEST_HAVE_X11
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display";
-    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-
     PluginInstance instance (host);
-    ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
-    const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1700, 1000, 0, 0, 0);
-    XMapWindow (display, parent);
-    XSync (display, False);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
+    const HostWindow parent (1700, 1000);
+    if (! parent.exists())
+    {
+        instance.gui->destroy (instance.plugin);
+        GTEST_SKIP() << "no display for a host window";
+    }
 
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent;
-    ASSERT_TRUE (instance.gui->set_parent (instance.plugin, &window));
-    ASSERT_TRUE (instance.gui->show (instance.plugin));
+    ASSERT_TRUE (parent.embed (instance));
     host.runMainLoop (instance.plugin, 200);
 
     // Right after opening, the editor asks for its opening size back.
@@ -140,10 +130,4 @@ TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
     instance.gui->hide (instance.plugin);
     instance.gui->destroy (instance.plugin);
     host.runMainLoop (instance.plugin, 50);
-    XDestroyWindow (display, parent);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
-#else
-    GTEST_SKIP() << "built without X11";
-#endif
 }

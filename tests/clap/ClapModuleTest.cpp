@@ -6,9 +6,6 @@
 #include <cstring>
 #include <set>
 
-#if TAMSIO_TEST_HAVE_X11
- #include <X11/Xlib.h>
-#endif
 
 using namespace clap_test;
 
@@ -521,6 +518,7 @@ TEST_F (ClapEvents, HostValuesReachTheProcessorsListenersWithoutComingBack)
 }
 
 //==============================================================================
+#ifndef _WIN32
 TEST_F (ClapMessageLoop, JuceDescriptorsAndOneTimerAreRegisteredWithOneHostAtATime)
 {
     TestHost secondHost;
@@ -544,13 +542,38 @@ TEST_F (ClapMessageLoop, JuceDescriptorsAndOneTimerAreRegisteredWithOneHostAtATi
     EXPECT_TRUE (secondHost.timers.empty());
     EXPECT_EQ (secondHost.threadRuleViolations.load(), 0);
 }
+#else
+// Windows has no descriptors to watch: the plug-in neither offers nor asks for
+// posix-fd-support, and only its timer goes from host to host.
+TEST_F (ClapMessageLoop, OneTimerAndNoDescriptorsAreRegisteredWithOneHostAtATime)
+{
+    TestHost secondHost;
+    auto first = std::make_unique<PluginInstance> (host);
+    EXPECT_EQ (first->fdSupport, nullptr);
+    EXPECT_NE (first->timerSupport, nullptr);
+    EXPECT_EQ (host.timers.size(), 1u);
+
+    {
+        PluginInstance second (secondHost);
+        EXPECT_TRUE (secondHost.timers.empty());
+
+        first.reset();
+        EXPECT_TRUE (host.timers.empty());
+        EXPECT_EQ (secondHost.timers.size(), 1u) << "handed on to the remaining instance's host";
+    }
+
+    EXPECT_TRUE (secondHost.timers.empty());
+    EXPECT_TRUE (host.fds.empty() && secondHost.fds.empty());
+    EXPECT_EQ (secondHost.threadRuleViolations.load(), 0);
+}
+#endif
 
 TEST_F (ClapMessageLoop, AsynchronousUpdatesRunWithOrWithoutAHostEventLoop)
 {
     struct Case { const char* what; bool offersEventLoop; bool refusesRegistrations; };
     const Case cases[] = {
         { "host event loop", true, false },
-        { "JUCE's own message thread", false, false },
+        { "no host event loop: JUCE's own message thread, or on Windows the host's message loop", false, false },
         { "a host loop that refuses every registration", true, true },
     };
     for (const auto& c : cases)
@@ -615,25 +638,21 @@ TEST_F (ClapModuleTest, TwoInstancesRunIndependently)
 }
 
 //==============================================================================
-TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAnX11Window)
+TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAHostWindow)
 {
     PluginInstance instance (host);
     ASSERT_NE (instance.gui, nullptr);
-    EXPECT_TRUE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_TRUE (instance.gui->is_api_supported (instance.plugin, platformWindowApi, false));
+    EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, platformWindowApi, true));
     EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_WAYLAND, false));
-
-#if TAMSIO_TEST_HAVE_X11
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display";
-
-    // As hosts do, X errors are not fatal here: on a bare X server without a
-    // window manager some window-manager atoms the framework sets are missing.
-    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const char* preferredApi = nullptr;
+    bool preferredFloating = true;
+    ASSERT_TRUE (instance.gui->get_preferred_api (instance.plugin, &preferredApi, &preferredFloating));
+    EXPECT_STREQ (preferredApi, platformWindowApi);
+    EXPECT_FALSE (preferredFloating);
 
     const auto descriptorsBefore = host.fds.size();
-    ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE (instance.gui->get_size (instance.plugin, &width, &height));
     EXPECT_GT (width, 0u);
@@ -651,38 +670,29 @@ TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAnX11Window)
     if (! resizable)
         EXPECT_EQ (std::make_pair (adjustedWidth, adjustedHeight), std::make_pair (width, height));
 
-    const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
-    XMapWindow (display, parent);
-    XSync (display, False);  // the window exists for the framework's own connection too
-
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent;
-    ASSERT_TRUE (instance.gui->set_parent (instance.plugin, &window));
-    ASSERT_TRUE (instance.gui->show (instance.plugin));
-
-    // The framework talks to the X server on a connection of its own; its
-    // window shows up once the host's main loop has run its events.
-    const auto numChildren = [&]
+    const HostWindow parent (width, height);
+    if (! parent.exists())
     {
-        Window root = 0, parentOfParent = 0, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
-        if (children != nullptr)
-            XFree (children);
-        return count;
-    };
-    host.runMainLoop (instance.plugin, 3000, [&] { return numChildren() > 0; });
-    EXPECT_EQ (numChildren(), 1u) << "the editor's window inside the host's";
+        instance.gui->destroy (instance.plugin);
+        GTEST_SKIP() << "no display for a host window";
+    }
+
+    ASSERT_TRUE (parent.embed (instance));
+
+    // The framework's window shows up once the host's main loop has run its
+    // events (on X11 the framework talks to the server on a connection of its
+    // own).
+    host.runMainLoop (instance.plugin, 3000, [&] { return parent.numChildren() > 0; });
+    EXPECT_EQ (parent.numChildren(), 1u) << "the editor's window inside the host's";
+   #ifndef _WIN32
     EXPECT_GT (host.fds.size(), descriptorsBefore) << "the framework's X connection joins the host's loop";
+   #else
+    (void) descriptorsBefore;
+   #endif
 
     EXPECT_TRUE (instance.gui->hide (instance.plugin));
     instance.gui->destroy (instance.plugin);
-    host.runMainLoop (instance.plugin, 50);
+    host.runMainLoop (instance.plugin, 1000, [&] { return parent.numChildren() == 0; });
     EXPECT_FALSE (instance.gui->get_size (instance.plugin, &width, &height));
-
-    XDestroyWindow (display, parent);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
-#endif
+    EXPECT_EQ (parent.numChildren(), 0u) << "the editor's window goes with the editor";
 }

@@ -5,9 +5,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
-#include <poll.h>
 #include <random>
+
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+ #include <poll.h>
+ #if TAMSIO_TEST_HAVE_X11
+  #include <X11/Xlib.h>
+ #endif
+#endif
 
 namespace clap_test
 {
@@ -110,7 +121,9 @@ namespace clap_test
             if (is (CLAP_EXT_STATE)) return &hostState;
             if (is (CLAP_EXT_LATENCY)) return &hostLatency;
             if (is (CLAP_EXT_GUI)) return &hostGui;
+           #ifndef _WIN32
             if (is (CLAP_EXT_POSIX_FD_SUPPORT) && host.offersEventLoop) return &hostFds;
+           #endif
             if (is (CLAP_EXT_TIMER_SUPPORT) && host.offersEventLoop) return &hostTimers;
             return nullptr;
         }
@@ -201,15 +214,33 @@ namespace clap_test
     }
 
     //==========================================================================
+    namespace
+    {
+       #ifdef _WIN32
+        void* openModule (const char* path)   { return LoadLibraryA (path); }
+        void* findSymbol (void* module, const char* name)
+        {
+            return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (module), name));
+        }
+        void closeModule (void* module)       { FreeLibrary (static_cast<HMODULE> (module)); }
+        std::string loadError()               { return "error " + std::to_string (GetLastError()); }
+       #else
+        void* openModule (const char* path)   { return dlopen (path, RTLD_NOW | RTLD_LOCAL); }
+        void* findSymbol (void* module, const char* name) { return dlsym (module, name); }
+        void closeModule (void* module)       { dlclose (module); }
+        std::string loadError()               { return dlerror(); }
+       #endif
+    }
+
     const clap_plugin_entry_t& moduleEntry()
     {
         if (entry == nullptr)
         {
-            moduleHandle = dlopen (TAMSIO_CLAP_MODULE, RTLD_NOW | RTLD_LOCAL);
+            moduleHandle = openModule (TAMSIO_CLAP_MODULE);
             if (moduleHandle == nullptr)
-                throw std::runtime_error (std::string ("cannot load ") + TAMSIO_CLAP_MODULE + ": " + dlerror());
+                throw std::runtime_error (std::string ("cannot load ") + TAMSIO_CLAP_MODULE + ": " + loadError());
 
-            entry = static_cast<const clap_plugin_entry_t*> (dlsym (moduleHandle, "clap_entry"));
+            entry = static_cast<const clap_plugin_entry_t*> (findSymbol (moduleHandle, "clap_entry"));
             if (entry == nullptr || ! entry->init (TAMSIO_CLAP_MODULE))
                 throw std::runtime_error ("the module has no usable clap_entry");
         }
@@ -227,7 +258,7 @@ namespace clap_test
         if (entry != nullptr)
             entry->deinit();
         if (moduleHandle != nullptr)
-            dlclose (moduleHandle);
+            closeModule (moduleHandle);
 
         entry = nullptr;
         moduleHandle = nullptr;
@@ -267,6 +298,18 @@ namespace clap_test
 
         while (std::chrono::steady_clock::now() < end && ! (until && until()))
         {
+           #ifdef _WIN32
+            // A Windows host's main thread runs the Win32 message loop of its
+            // windows, the plug-in's among them.
+            (void) fdSupport;
+            MSG message;
+            while (PeekMessage (&message, nullptr, 0, 0, PM_REMOVE))
+            {
+                TranslateMessage (&message);
+                DispatchMessage (&message);
+            }
+            MsgWaitForMultipleObjects (0, nullptr, FALSE, 2, QS_ALLINPUT);
+           #else
             std::vector<pollfd> descriptors;
             for (const auto& [fd, flags] : fds)
                 descriptors.push_back ({ fd, static_cast<short> ((flags & CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0), 0 });
@@ -276,6 +319,7 @@ namespace clap_test
             for (const auto& d : descriptors)
                 if (d.revents != 0 && fds.count (d.fd) != 0)
                     fdSupport->on_fd (plugin, d.fd, CLAP_POSIX_FD_READ);
+           #endif
 
             const auto now = std::chrono::steady_clock::now();
             std::vector<clap_id> due;
@@ -507,4 +551,109 @@ namespace clap_test
                 sample = distribution (generator);
         return signal;
     }
+
+    //==========================================================================
+    bool HostWindow::embed (const PluginInstance& instance) const
+    {
+        const auto window = clapWindow();
+        return instance.gui->set_parent (instance.plugin, &window) && instance.gui->show (instance.plugin);
+    }
+
+   #ifdef _WIN32
+    const char* const platformWindowApi = CLAP_WINDOW_API_WIN32;
+
+    struct HostWindow::Native
+    {
+        HWND window = nullptr;
+    };
+
+    HostWindow::HostWindow (std::uint32_t width, std::uint32_t height)
+    {
+        auto* window = CreateWindowExW (0, L"STATIC", L"Tamsio test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                                        0, 0, static_cast<int> (width), static_cast<int> (height),
+                                        nullptr, nullptr, GetModuleHandleW (nullptr), nullptr);
+        if (window != nullptr)
+            native.reset (new Native { window });
+    }
+
+    HostWindow::~HostWindow()
+    {
+        if (native != nullptr)
+            DestroyWindow (native->window);
+    }
+
+    clap_window_t HostWindow::clapWindow() const
+    {
+        clap_window_t result {};
+        result.api = CLAP_WINDOW_API_WIN32;
+        result.win32 = native->window;
+        return result;
+    }
+
+    unsigned int HostWindow::numChildren() const
+    {
+        unsigned int count = 0;
+        for (auto child = GetWindow (native->window, GW_CHILD); child != nullptr; child = GetWindow (child, GW_HWNDNEXT))
+            ++count;
+        return count;
+    }
+   #elif TAMSIO_TEST_HAVE_X11
+    const char* const platformWindowApi = CLAP_WINDOW_API_X11;
+
+    struct HostWindow::Native
+    {
+        Display* display = nullptr;
+        Window window = 0;
+        XErrorHandler previousHandler = nullptr;
+    };
+
+    HostWindow::HostWindow (std::uint32_t width, std::uint32_t height)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+
+        // As hosts do, X errors are not fatal here: on a bare X server without a
+        // window manager some window-manager atoms the framework sets are missing.
+        native.reset (new Native { display, 0, XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; }) });
+        native->window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
+        XMapWindow (display, native->window);
+        XSync (display, False);  // the window exists for the framework's own connection too
+    }
+
+    HostWindow::~HostWindow()
+    {
+        if (native == nullptr)
+            return;
+        XDestroyWindow (native->display, native->window);
+        XCloseDisplay (native->display);
+        XSetErrorHandler (native->previousHandler);
+    }
+
+    clap_window_t HostWindow::clapWindow() const
+    {
+        clap_window_t result {};
+        result.api = CLAP_WINDOW_API_X11;
+        result.x11 = native->window;
+        return result;
+    }
+
+    unsigned int HostWindow::numChildren() const
+    {
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (native->display, native->window, &root, &parentOfParent, &children, &count);
+        if (children != nullptr)
+            XFree (children);
+        return count;
+    }
+   #else
+    const char* const platformWindowApi = CLAP_WINDOW_API_X11;
+
+    struct HostWindow::Native {};
+    HostWindow::HostWindow (std::uint32_t, std::uint32_t) {}
+    HostWindow::~HostWindow() = default;
+    clap_window_t HostWindow::clapWindow() const { return {}; }
+    unsigned int HostWindow::numChildren() const { return 0; }
+   #endif
 }

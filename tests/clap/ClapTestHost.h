@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +41,8 @@ namespace clap_test
     class TestHost
     {
     public:
-        // A host with an event loop offers posix-fd-support and timer-support.
+        // A host with an event loop offers timer-support and, where there are
+        // descriptors (not on Windows), posix-fd-support.
         explicit TestHost (bool offersEventLoop = true);
 
         const clap_host_t* clapHost() const noexcept { return &host; }
@@ -161,4 +163,33 @@ namespace clap_test
     void switchStagesOff (PluginInstance& instance);
 
     Signal noise (int numChannels, std::size_t numSamples, float amplitude, unsigned seed = 1);
+
+    // The platform's window API for embedded editors.
+    extern const char* const platformWindowApi;
+
+    // A top-level window of the host's own, in which the editor embeds; on a
+    // display the test cannot reach, none.
+    class HostWindow
+    {
+    public:
+        HostWindow (std::uint32_t width, std::uint32_t height);
+        ~HostWindow();
+
+        HostWindow (const HostWindow&) = delete;
+        HostWindow& operator= (const HostWindow&) = delete;
+
+        bool exists() const noexcept { return native != nullptr; }
+
+        // Makes this window the parent of the instance's editor and shows it.
+        bool embed (const PluginInstance& instance) const;
+
+        // The windows directly inside this one.
+        unsigned int numChildren() const;
+
+    private:
+        clap_window_t clapWindow() const;
+
+        struct Native;
+        std::unique_ptr<Native> native;
+    };
 }

@@ -75,8 +75,15 @@ TEST_F (LookAndFeelTest, EditorTypefacesResolveToTheEmbeddedFaces)
     {
         const auto typeface = c.font.getTypefacePtr();
         ASSERT_NE (typeface, nullptr);
+       #if JUCE_WINDOWS
+        // Windows names a face read from memory by its full name, with the
+        // style in it unless it is the family's regular one, and no style.
+        EXPECT_TRUE (typeface->getName() == juce::String (c.name) + " " + c.style || typeface->getName() == c.name)
+            << typeface->getName() << " for " << c.font.getTypefaceName() << " " << c.font.getTypefaceStyle();
+       #else
         EXPECT_EQ (typeface->getName(), c.name) << c.font.getTypefaceName() << " " << c.font.getTypefaceStyle();
         EXPECT_EQ (typeface->getStyle(), c.style) << c.font.getTypefaceName() << " " << c.font.getTypefaceStyle();
+       #endif
     }
 
     // Another name keeps the framework's resolution.

@@ -1,4 +1,6 @@
 #include "engine/dsp/LevelCompressor.h"
+#include "tests/support/ReferenceLevelCompressor.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +38,13 @@ namespace
 
 TEST (LevelCompressor, SettingsFollowTheDensity)
 {
-    struct Case { const char* what; float target; float density; float threshold; float ratio; float makeup; };
+    struct Case { const char* what; float target; float density; float threshold; float ratio; };
     const Case cases[] = {
-        { "no density: gentle, no makeup", -16.0f, 0.0f, -10.5f, 1.4f, 0.0f },
-        { "the default density", -16.0f, 0.45f, -15.225f, 3.0425f, 2.17f },
-        { "full density", -16.0f, 1.0f, -21.0f, 5.05f, 5.8f },
-        { "ACX aims at -19 with density 0.2", -19.0f, 0.2f, -15.6f, 2.13f, 0.52f },
-        { "the threshold follows the target", -12.0f, 1.0f, -17.0f, 5.05f, 5.8f },
+        { "no density: gentle", -16.0f, 0.0f, -10.5f, 1.4f },
+        { "the default density", -16.0f, 0.45f, -15.225f, 3.0425f },
+        { "full density", -16.0f, 1.0f, -21.0f, 5.05f },
+        { "ACX aims at -19 with density 0.2", -19.0f, 0.2f, -15.6f, 2.13f },
+        { "the threshold follows the target", -12.0f, 1.0f, -17.0f, 5.05f },
     };
 
     for (const auto& c : cases)
@@ -52,14 +54,13 @@ TEST (LevelCompressor, SettingsFollowTheDensity)
         EXPECT_NEAR (settings.thresholdDb, c.threshold, 1.0e-4f);
         EXPECT_NEAR (settings.ratio, c.ratio, 1.0e-4f);
         EXPECT_EQ (settings.kneeDb, 8.0f);
-        EXPECT_NEAR (settings.makeupDb, c.makeup, 1.0e-4f);
     }
 }
 
 TEST (LevelCompressor, SoftKneeMeetsBothStraightLines)
 {
     LevelCompressor compressor;
-    compressor.setSettings ({ -20.0f, 3.0f, 8.0f, 0.0f });
+    compressor.setSettings ({ -20.0f, 3.0f, 8.0f });
     const float slope = -(1.0f - 1.0f / 3.0f);
 
     struct Case { const char* what; float levelDb; float expectedDb; };
@@ -95,7 +96,7 @@ TEST (LevelCompressor, LookaheadIsFiveMilliseconds)
 
 TEST (LevelCompressor, CompressesALoudToneByItsStaticCurve)
 {
-    auto compressor = preparedCompressor ({ -20.0f, 4.0f, 0.0f, 0.0f });
+    auto compressor = preparedCompressor ({ -20.0f, 4.0f, 0.0f });
     const auto input = testing_support::sine (1000.0, rate, 48000, 0.5f);
     auto buffer = testing_support::toBuffer (input, 2);
     compressor.process (buffer);
@@ -111,29 +112,65 @@ TEST (LevelCompressor, CompressesALoudToneByItsStaticCurve)
 
 TEST (LevelCompressor, OppositeChannelsAreCompressedNotCancelled)
 {
-    auto compressor = preparedCompressor ({ -20.0f, 4.0f, 8.0f, 0.0f });
+    auto compressor = preparedCompressor ({ -20.0f, 4.0f, 8.0f });
     auto buffer = testing_support::toBuffer (testing_support::sine (1000.0, rate, 24000, 0.5f), 2);
     juce::FloatVectorOperations::negate (buffer.getWritePointer (1), buffer.getReadPointer (1), buffer.getNumSamples());
     compressor.process (buffer);
     EXPECT_GT (compressor.getGainReductionDb(), 6.0f);
 }
 
-TEST (LevelCompressor, ReductionExcludesTheMakeup)
+TEST (LevelCompressor, MakeupGivesBackWhatVoicedMaterialLost)
 {
-    auto compressor = preparedCompressor ({ 0.0f, 4.0f, 8.0f, 6.0f });
-    auto buffer = constant (2, 4800, 0.1f);
-    compressor.process (buffer);
+    // A read-like tone: 0.4 s bursts at two levels, so the compression varies.
+    std::vector<float> input;
+    for (int burst = 0; burst < 25; ++burst)
+    {
+        const auto part = testing_support::sine (300.0 + 40.0 * (burst % 3), rate, 19200, burst % 2 == 0 ? 0.5f : 0.2f);
+        input.insert (input.end(), part.begin(), part.end());
+    }
+    const int numSamples = static_cast<int> (input.size());
+    const int lastSeconds = 3 * 48000;
 
-    // A constant never reaches the detector past the side-chain high-pass.
-    EXPECT_EQ (compressor.getGainReductionDb(), 0.0f);
-    EXPECT_NEAR (buffer.getSample (0, 4799), 0.1f * juce::Decibels::decibelsToGain (6.0f), 1.0e-6f);
+    struct Case { const char* what; bool voiced; };
+    for (const auto& c : { Case { "voice: the makeup restores the level", true }, Case { "no voice: nothing learned, no makeup", false } })
+    {
+        SCOPED_TRACE (c.what);
+        auto compressor = preparedCompressor ({ -20.0f, 4.0f, 8.0f });
+        compressor.setVoiced (c.voiced);
+        auto buffer = testing_support::toBuffer (input, 2);
+        compressor.process (buffer);
+
+        const int lookahead = compressor.getLookahead();
+        const double changeDb = rmsDb (buffer.getReadPointer (0, numSamples - lastSeconds), lastSeconds)
+                                - rmsDb (input.data() + numSamples - lastSeconds - lookahead, lastSeconds);
+        EXPECT_GT (compressor.getGainReductionDb(), 4.0f) << "the reading excludes the makeup";
+        if (c.voiced)
+        {
+            EXPECT_NEAR (changeDb, 0.0, 0.2);
+            EXPECT_GT (compressor.getMakeupDb(), 3.0f);
+        }
+        else
+        {
+            EXPECT_LT (changeDb, -3.0);
+            EXPECT_EQ (compressor.getMakeupDb(), 0.0f);
+        }
+    }
 }
 
 TEST (LevelCompressor, SwitchingOffCrossfadesIn10MsToTheDelayedInput)
 {
-    auto compressor = preparedCompressor ({ 0.0f, 4.0f, 8.0f, 6.0f });
-    auto warmUp = constant (2, 4800, 0.1f);
+    // A loud voiced tone teaches a makeup; a constant afterwards reaches no
+    // detector past the side-chain high-pass, so only the makeup acts on it.
+    auto compressor = preparedCompressor ({ -20.0f, 4.0f, 8.0f });
+    compressor.setVoiced (true);
+    auto loud = testing_support::toBuffer (testing_support::sine (300.0, rate, 96000, 0.5f), 2);
+    compressor.process (loud);
+    compressor.setVoiced (false);
+    auto warmUp = constant (2, 48000, 0.1f);
     compressor.process (warmUp);
+    const float makeup = juce::Decibels::decibelsToGain (compressor.getMakeupDb());
+    ASSERT_GT (makeup, 1.5f);
+    ASSERT_NEAR (warmUp.getSample (0, 47999), 0.1f * makeup, 1.0e-5f);
 
     compressor.setEnabled (false);
     auto buffer = constant (2, 480, 0.1f);
@@ -141,14 +178,13 @@ TEST (LevelCompressor, SwitchingOffCrossfadesIn10MsToTheDelayedInput)
     EXPECT_EQ (compressor.getGainReductionDb(), 0.0f);
 
     // Output = dry + (makeup gain - 1) x mix: after 10 ms the mix is 1/e.
-    const float makeup = juce::Decibels::decibelsToGain (6.0f);
     const float mix = (buffer.getSample (0, 479) / 0.1f - 1.0f) / (makeup - 1.0f);
     EXPECT_NEAR (mix, std::exp (-1.0f), 2.0e-3f);
 }
 
 TEST (LevelCompressor, SwitchedOffItOnlyDelays)
 {
-    auto compressor = preparedCompressor ({ -30.0f, 4.0f, 8.0f, 6.0f });
+    auto compressor = preparedCompressor ({ -30.0f, 4.0f, 8.0f });
     auto loud = testing_support::toBuffer (testing_support::sine (300.0, rate, 9600, 0.8f), 2);
     compressor.process (loud);
 
@@ -165,7 +201,7 @@ TEST (LevelCompressor, SwitchedOffItOnlyDelays)
 
 TEST (LevelCompressor, ChannelsBeyondThePreparedOnesPassUntouched)
 {
-    auto compressor = preparedCompressor ({ -30.0f, 4.0f, 8.0f, 6.0f }, 2);
+    auto compressor = preparedCompressor ({ -30.0f, 4.0f, 8.0f }, 2);
     const auto input = testing_support::sine (300.0, rate, 4800, 0.8f);
     auto buffer = testing_support::toBuffer (input, 3);
     compressor.process (buffer);
@@ -173,4 +209,45 @@ TEST (LevelCompressor, ChannelsBeyondThePreparedOnesPassUntouched)
     for (int i = 0; i < 4800; ++i)
         ASSERT_EQ (buffer.getSample (2, i), input[static_cast<size_t> (i)]);
     EXPECT_EQ (buffer.getSample (0, 100), 0.0f); // still inside the lookahead
+}
+
+// The compressor's faster form against its first form, its setting moving
+// every quarter of the material: the defaults on voice, the densest setting
+// with the fastest times, a light setting on unvoiced material, then off.
+TEST (LevelCompressor, GivesWhatItsFirstFormGives)
+{
+    using namespace testing_support;
+    struct Setting { bool on, voiced; float density, attackMs, releaseMs; };
+    const Setting quarters[] = {
+        { true, true, 0.45f, 8.0f, 180.0f },
+        { true, true, 1.0f, 2.0f, 60.0f },
+        { true, false, 0.2f, 30.0f, 400.0f },
+        { false, true, 0.45f, 8.0f, 180.0f },
+    };
+
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        LevelCompressor compressor;
+        compressor.prepare (c.sampleRate, c.numChannels());
+        ReferenceLevelCompressor reference (c.sampleRate, c.numChannels());
+        const auto settingsOf = [] (const Setting& s) { return LevelCompressor::settingsForDensity (-16.0f, s.density); };
+
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            compressor.setEnabled (s.on);
+            compressor.setVoiced (s.voiced);
+            compressor.setSettings (settingsOf (s));
+            compressor.setAttack (s.attackMs);
+            compressor.setRelease (s.releaseMs);
+            compressor.process (block);
+        });
+        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            reference.set (s.on, s.voiced, settingsOf (s), s.attackMs, s.releaseMs);
+            reference.process (block);
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+    });
 }

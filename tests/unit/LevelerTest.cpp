@@ -16,6 +16,9 @@ namespace
     constexpr int oneSecondOfBlocks = 94;
     constexpr float podcast = 1.0f;
     constexpr float acx = 0.0f;
+    // A centred stereo voice reads 3 dB over one channel of it in BS.1770's
+    // channel sum, so it takes that much less gain to reach a loudness target.
+    constexpr float stereoSumDb = 3.0103f;
 
     // Quiet room tone (about -75 dB RMS): it gives the leveler's meter a low
     // floor, as the pauses of a real read do, without ever counting as voice.
@@ -67,8 +70,8 @@ TEST (Leveler, SettlesInOneStepOnTheFirst55MsOfVoice)
 {
     struct Case { const char* what; int channels; float mode; float toneDb; float target; float expectedDb; };
     const Case cases[] = {
-        { "a -30 dB read at target -16", 2, podcast, -30.0f, -16.0f, 14.0f },
-        { "the same read on a mono track", 1, podcast, -30.0f, -16.0f, 14.0f },
+        { "a -30 dB read at target -16", 1, podcast, -30.0f, -16.0f, 14.0f },
+        { "the same read centred in stereo", 2, podcast, -30.0f, -16.0f, 14.0f - stereoSumDb },
         { "ACX aims 1 dB above its RMS target", 2, acx, -30.0f, -20.0f, 11.0f },
         { "a very quiet read is clamped at +28 dB", 2, podcast, -45.0f, -12.0f, 28.0f },
         { "a hot read is clamped at -18 dB", 2, podcast, -5.0f, -24.0f, -18.0f },
@@ -88,6 +91,41 @@ TEST (Leveler, SettlesInOneStepOnTheFirst55MsOfVoice)
     }
 }
 
+TEST (Leveler, SettlesAtEveryBlockSize)
+{
+    // Host blocks shorter than 10 ms are measured in 10 ms windows, so the
+    // settle comes after the same 55 ms of voice (give or take the window
+    // that straddles the voice's start) with the same gain; a single sample
+    // is never a voiced stretch on its own.
+    auto input = roomTone (oneSecondOfBlocks);
+    const auto voiceStart = static_cast<int> (input.size());
+    const auto voice = tone (-30.0f, 20);
+    input.insert (input.end(), voice.begin(), voice.end());
+
+    for (const int hostBlock : { 1, 7, 64, 512 })
+    {
+        SCOPED_TRACE (hostBlock);
+        ProcessorHarness harness (1, rate, hostBlock);
+        harness.switchStagesOff();
+        harness.setParameter ("auto", 1.0f);
+        harness.prepare (rate, hostBlock);
+
+        int settledAt = -1;
+        float settleGain = 0.0f;
+        harness.runMono (input, hostBlock, [&] (int block)
+        {
+            if (settledAt < 0 && harness.processor.getLevelGainDb() != 0.0f)
+            {
+                settledAt = (block + 1) * hostBlock;
+                settleGain = harness.processor.getLevelGainDb();
+            }
+        });
+        EXPECT_GE (settledAt - voiceStart, 2640 - 480) << "55 ms of voice";
+        EXPECT_LE (settledAt - voiceStart, 2640 + 480 + hostBlock);
+        EXPECT_NEAR (settleGain, 14.0f, 0.5f);
+    }
+}
+
 TEST (Leveler, SettleNeedsContiguousVoice)
 {
     LevelerRig rig (2, podcast, -16.0f, 0.45f);
@@ -99,7 +137,7 @@ TEST (Leveler, SettleNeedsContiguousVoice)
 
     for (int block = 0; block < voiceAgain + 5; ++block)
         ASSERT_EQ (rig.gains[static_cast<size_t> (block)], 0.0f) << "block " << block;
-    EXPECT_NEAR (rig.gains[static_cast<size_t> (voiceAgain + 5)], 14.0f, 0.02f);
+    EXPECT_NEAR (rig.gains[static_cast<size_t> (voiceAgain + 5)], 14.0f - stereoSumDb, 0.02f);
 }
 
 TEST (Leveler, RidesTowardTheTargetWithItsTimeConstants)
@@ -161,20 +199,29 @@ TEST (Leveler, HoldsThroughAPauseThenDecaysWithEightSeconds)
     LevelerRig rig (2, podcast, -16.0f, 0.0f);
     settleOnThirtyBelow (rig);
     const int pauseStart = rig.blocksFed();
+    const float gainAtPause = rig.gains.back();
     rig.feed (roomTone (5 * oneSecondOfBlocks, 5));
 
-    // The meter takes a while to fall under the gate; from then on the gain
-    // holds for 0.35 s (33 blocks) and then decays.
+    // The fast level tells the pause within 0.2 s (50 ms of it the delay of
+    // the stages before the leveler): until then the gain goes on converging by
+    // a few hundredths of a decibel, and it never climbs with the goal while
+    // the slow level decays (the goal rises by far more than a decibel).
     size_t holdStart = 0;
     for (size_t block = static_cast<size_t> (pauseStart); block < rig.gains.size() && holdStart == 0; ++block)
         if (rig.gains[block] == rig.gains[block - 1])
             holdStart = block - 1;
     ASSERT_GT (holdStart, 0u) << "the gain never held";
+    EXPECT_LE (holdStart, static_cast<size_t> (pauseStart + 19));
+    for (size_t block = static_cast<size_t> (pauseStart); block < rig.gains.size(); ++block)
+        ASSERT_LE (rig.gains[block], gainAtPause + 0.1f) << "block " << block;
 
+    // It holds until the slow level (400 ms) has fallen from the tone's -30
+    // to the gate 18 dB over the room tone's -75, and 0.35 s more; then it decays.
     size_t held = 0;
     while (rig.gains[holdStart + held + 1] == rig.gains[holdStart])
         ++held;
-    EXPECT_EQ (held, 33u);
+    const double slowFallSeconds = (75.0 - 18.0 - 30.0) * 0.4 / (10.0 * std::log10 (std::exp (1.0)));
+    EXPECT_NEAR ((holdStart + held + 1 - static_cast<size_t> (pauseStart)) * blockSeconds, slowFallSeconds + 0.35, 0.1);
 
     const double expectedRatio = std::exp (-0.125 * blockSeconds);
     for (size_t block = holdStart + held + 1; block < holdStart + held + 60; ++block)
@@ -217,7 +264,7 @@ TEST (Leveler, AResetStartsTheSettleOver)
     const int restart = rig.blocksFed();
     rig.feed (tone (-30.0f, 10));
     EXPECT_EQ (rig.gains[static_cast<size_t> (restart + 4)], 0.0f);
-    EXPECT_NEAR (rig.gains[static_cast<size_t> (restart + 5)], 14.0f, 0.02f);
+    EXPECT_NEAR (rig.gains[static_cast<size_t> (restart + 5)], 14.0f - stereoSumDb, 0.02f);
 }
 
 TEST (Leveler, PublishesReductionsOnlyWithMasterAndStageOn)

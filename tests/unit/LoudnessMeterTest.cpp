@@ -176,3 +176,51 @@ TEST (LoudnessMeter, StereoOfAnyCorrelationReadsWhatBs1770Reads)
         EXPECT_NEAR (loudnessOf (meter), reference, 0.15) << c.what; // noise: one-pole against a 400 ms window
     }
 }
+
+TEST (LoudnessMeter, FastLoudnessReadsTheSameAndFallsEightTimesFaster)
+{
+    // On a steady tone both K-weighted powers settle to the same value; in
+    // the silence after it the 50 ms one loses 10 dB in 115 ms, the 400 ms one
+    // in 0.92 s.
+    for (const int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        LoudnessMeter meter;
+        meter.prepare (48000.0);
+        meter.process (testing_support::toBuffer (testing_support::sine (1000.0, 48000.0, 96000, 0.3f), channels));
+        EXPECT_NEAR (10.0 * std::log10 (meter.fastKPower / meter.kPower), 0.0, 0.05);
+
+        const double steadyFast = meter.fastKPower, steadySlow = meter.kPower;
+        meter.process (testing_support::toBuffer (std::vector<float> (5526, 0.0f), channels));
+        EXPECT_NEAR (10.0 * std::log10 (meter.fastKPower / steadyFast), -10.0, 0.3);
+        EXPECT_NEAR (10.0 * std::log10 (meter.kPower / steadySlow), -10.0 * 0.115 / 0.921, 0.1);
+    }
+}
+
+TEST (LoudnessMeter, FloorOfTheChannelMeanCountsEveryChannelAlike)
+{
+    // Stereo with the voice on one side only: the correlated mono value keeps
+    // its whole power, the mean of the two channels' powers half of it; a
+    // centred signal reads the same either way.
+    const std::vector<float> level (2400 * 8, 0.1f);
+    const std::vector<float> silent (level.size(), 0.0f);
+    struct Case { const char* what; const std::vector<float>& right; LoudnessMeter::FloorPower rule; double expected; };
+    const Case cases[] = {
+        { "one-sided, correlated mono", silent, LoudnessMeter::FloorPower::correlatedMono, 0.01 },
+        { "one-sided, channel mean", silent, LoudnessMeter::FloorPower::channelMean, 0.005 },
+        { "centred, correlated mono", level, LoudnessMeter::FloorPower::correlatedMono, 0.01 },
+        { "centred, channel mean", level, LoudnessMeter::FloorPower::channelMean, 0.01 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> buffer (2, static_cast<int> (level.size()));
+        buffer.copyFrom (0, 0, level.data(), buffer.getNumSamples());
+        buffer.copyFrom (1, 0, c.right.data(), buffer.getNumSamples());
+        LoudnessMeter meter;
+        meter.setFloorPower (c.rule);
+        meter.prepare (48000.0);
+        meter.process (buffer);
+        EXPECT_NEAR (meter.floorPower, c.expected, 1.0e-5) << c.what;
+    }
+}

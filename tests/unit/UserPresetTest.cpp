@@ -2,6 +2,7 @@
 #include "engine/TamsioProcessor.h"
 #include "engine/UserFolders.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/TemporaryAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -259,32 +260,38 @@ TEST_F (UserPreset, ANameInAnotherCaseIsTheSamePresetForEveryOperation)
     EXPECT_TRUE (TamsioProcessor::getUserPresetNames().isEmpty());
 }
 
-// Only where the file system keeps case apart can two such files exist.
+// Two files whose names differ only in case: where the file system ignores
+// case, the second write replaces the first; where it keeps them apart, both
+// stay and are still one preset, the file that sorts first.
 TEST_F (UserPreset, FilesWhoseNamesDifferOnlyInCaseAreOnePreset)
 {
     TamsioProcessor first;
     first.setParameterValue ("outputTrim", 1.0f);
     const auto firstBlob = stateOf (first);
-    presetFile ("Voice.tspreset").replaceWithData (firstBlob.getData(), firstBlob.getSize());
+    presetFile ("voice.TSPRESET").replaceWithData (firstBlob.getData(), firstBlob.getSize());
     TamsioProcessor second;
     second.setParameterValue ("outputTrim", 2.0f);
     const auto secondBlob = stateOf (second);
-    presetFile ("voice.TSPRESET").replaceWithData (secondBlob.getData(), secondBlob.getSize());
-    if (TamsioProcessor::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles) != 2)
-        GTEST_SKIP() << "this file system ignores case";
+    presetFile ("Voice.tspreset").replaceWithData (secondBlob.getData(), secondBlob.getSize());
+    const bool bothFilesStay = TamsioProcessor::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles) == 2;
 
-    EXPECT_EQ (TamsioProcessor::getUserPresetNames(), juce::StringArray ({ "Voice" }));
+    ASSERT_EQ (TamsioProcessor::getUserPresetNames().size(), 1);
+    const auto listed = TamsioProcessor::getUserPresetNames()[0];
+    EXPECT_TRUE (listed.equalsIgnoreCase ("voice")) << listed;
 
     TamsioProcessor processor;
     processor.loadUserPreset ("VOICE");
-    EXPECT_EQ (testing_support::parameterValue (processor, "outputTrim"), 1.0f);
-    EXPECT_EQ (processor.currentPresetName, "Voice");
+    EXPECT_EQ (testing_support::parameterValue (processor, "outputTrim"), 2.0f);
+    EXPECT_EQ (processor.currentPresetName, listed);
 
-    processor.saveUserPreset ("voice");
+    processor.setParameterValue ("outputTrim", 3.0f);
+    processor.saveUserPreset ("vOiCe");
+    EXPECT_EQ (processor.currentPresetName, listed);
     EXPECT_EQ (contentOf (presetFile ("Voice.tspreset")), stateOf (processor));
-    EXPECT_EQ (contentOf (presetFile ("voice.TSPRESET")), secondBlob);
+    if (bothFilesStay)
+        EXPECT_EQ (contentOf (presetFile ("voice.TSPRESET")), firstBlob) << "the shadowed file is left alone";
 
-    processor.deleteUserPreset ("Voice");
+    processor.deleteUserPreset (listed);
     EXPECT_EQ (TamsioProcessor::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
@@ -378,6 +385,41 @@ TEST_F (UserPreset, NamesFromOutsideTheListReachNoFileOutsideTheFolder)
         EXPECT_EQ (testing_support::parameterValue (processor, "outputTrim"), 0.0f) << name;
         EXPECT_TRUE (outside.existsAsFile()) << name;
     }
+}
+
+// Past Windows' classic path limit a save may fail; it then fails quietly, and
+// nothing lands outside the folder either way.
+TEST_F (UserPreset, ALongNameInADeepFolderStaysInsideItOrSavesNothing)
+{
+    const juce::TemporaryFile root;
+    auto deep = root.getFile();
+    while (deep.getFullPathName().length() < 200)
+        deep = deep.getChildFile ("nested-folder");
+    testing_support::MovedApplicationData moved (deep.getFullPathName());
+
+    TamsioProcessor processor;
+    processor.currentPresetName = "Before";
+    const auto typed = juce::String::repeatedString ("n", 300);
+    processor.saveUserPreset (typed);
+
+    const auto saved = PresetFileName::fromTypedName (typed);
+    const auto file = presetFile (saved + ".tspreset");
+    if (file.existsAsFile())
+    {
+        EXPECT_EQ (processor.currentPresetName, saved);
+        EXPECT_EQ (TamsioProcessor::getUserPresetNames(), juce::StringArray ({ saved }));
+    }
+    else
+    {
+        EXPECT_EQ (processor.currentPresetName, "Before");
+        EXPECT_TRUE (TamsioProcessor::getUserPresetNames().isEmpty());
+    }
+
+    int filesUnderRoot = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (root.getFile(), true, "*", juce::File::findFiles))
+        filesUnderRoot += entry.getFile().getParentDirectory() == TamsioProcessor::getPresetsFolder() ? 1 : 100;
+    EXPECT_LE (filesUnderRoot, 1) << "a file outside the presets folder";
+    root.getFile().deleteRecursively();
 }
 
 TEST_F (UserPreset, TheNamingRuleLeavesItsOwnResultsUnchanged)

@@ -1,5 +1,12 @@
 #include "tests/editor/support/WindowManagerAtoms.h"
 
+#ifdef _WIN32
+
+// Windows has no window manager to stand in for.
+void testing_support::createWindowManagerAtoms() {}
+
+#else
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -47,3 +54,5 @@ namespace testing_support
             ::testing::AddGlobalTestEnvironment (new WindowManagerAtomsEnvironment);
     }
 }
+
+#endif

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 modules and every test suite, then runs each
+# suite whole under wine, in a wine prefix made fresh for this run, on a
+# private X server (or the display given). Fails when any suite fails.
+set -euo pipefail
+source "$(dirname "$0")/windows-env.sh"
+
+build="$repo_root/build-windows-tests"
+export WINEPREFIX="$build/wine-prefix"
+export WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and asking for them stalls.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Tests that wine cannot run as Windows would. The framework hands a window's
+# repaints to the system only at the display's vertical blank, and wine 8's
+# wait for it is a stub, so tests that count repaints see none; the user-drag
+# test's synthetic mouse events are not what the framework takes for a held
+# button there; and closing the framework's WinINet request from another
+# thread does not end a read that waits on the server under wine, so a
+# cancelled slow check takes the stream's whole timeout; the update panel's
+# synthetic clicks on its buttons reach them only now and then under wine.
+wine_cannot_run=(
+    OwnButtons.PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges
+    OwnButtons.BadgeRepaintsOnlyWhenItChanges
+    BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
+    EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
+    UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
+    UpdatePanelInEditor.ARequestedCheckShowsCheckingThenItsResultAndLightsTheBadge
+    UpdatePanelInEditor.ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot
+)
+
+# Each suite runs in this many shards at once (the editor suite mostly waits
+# on its windows' messages).
+shards=2
+
+# One shard of a suite, its output and exit code into files beside log.
+run_shard() {
+    local suite="$1" shard="$2" log="$3" filter rc=0
+    filter="-$(IFS=:; echo "${wine_cannot_run[*]}")"
+    # The suite's own folder is the working folder, on wine's drive Z:.
+    (cd "$(dirname "$suite")" &&
+     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+         timeout 1200 wine "$suite" --gtest_brief=1 --gtest_filter="$filter") > "$log" 2>&1 || rc=$?
+    echo "$rc" > "$log.rc"
+}
+
+run_suites() {
+    local started=$SECONDS failed=0 suite shard log logs="$build/wine-logs"
+    rm -rf "$WINEPREFIX" "$logs"
+    mkdir -p "$logs"
+    timeout 600 wineboot --init
+    timeout 600 wineserver --wait
+    echo "Fresh wine prefix in $((SECONDS - started)) s"
+    echo "Not run under wine: ${wine_cannot_run[*]}"
+
+    local suites
+    mapfile -t suites < <(find "$build/tests" -name '*.exe' -type f | sort)
+    for suite in "${suites[@]}"; do
+        for ((shard = 0; shard < shards; ++shard)); do
+            run_shard "$suite" "$shard" "$logs/$(basename "$suite" .exe).$shard" &
+        done
+    done
+    wait
+
+    for suite in "${suites[@]}"; do
+        for ((shard = 0; shard < shards; ++shard)); do
+            log="$logs/$(basename "$suite" .exe).$shard"
+            echo "== $(basename "$suite"), shard $((shard + 1)) of $shards, under wine"
+            grep -v -e '^wine: ' -e 'rundll32' "$log" || true
+            if [ "$(cat "$log.rc")" != 0 ]; then
+                echo "FAILED under wine: $(basename "$suite") shard $((shard + 1)) (exit $(cat "$log.rc"))"
+                failed=$((failed + 1))
+            fi
+        done
+    done
+
+    wineserver --kill || true
+    echo "Windows suites under wine: $failed failed shards, in $((SECONDS - started)) s"
+    return $((failed > 0))
+}
+
+# Called again on the private X server, to run the suites only.
+if [ "${1:-}" = "--run-suites" ]; then
+    run_suites
+    exit
+fi
+
+configure_windows_build "$build" -DTAMSIO_BUILD_TESTS=ON
+cmake --build "$build" -j "$jobs"
+cmake --build "$build" --target windows-modules
+
+if [ -n "${DISPLAY:-}" ]; then
+    run_suites
+else
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --run-suites
+fi
