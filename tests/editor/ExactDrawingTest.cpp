@@ -76,90 +76,94 @@ namespace
         return gradient;
     }
 
-    constexpr int cases = 4000;
+    // One random drawing: what over which background, from which origin,
+    // under which clip.
+    struct Case
+    {
+        explicit Case (juce::Random& random)
+            : background (noiseImage (random, 80, 70)),
+              origin (random.nextInt (10) - 5, random.nextInt (10) - 5),
+              clip (randomClip (random, 80, 70)),
+              shape (random),
+              colour (randomColour (random)),
+              gradient (randomGradient (random, shape.box)),
+              stroked (random.nextBool())
+        {
+        }
+
+        juce::Image background;
+        juce::Point<int> origin;
+        juce::RectangleList<int> clip;
+        RandomBox shape;
+        juce::Colour colour;
+        juce::ColourGradient gradient;
+        bool stroked;
+    };
+
+    // The fast drawing step and the framework's call it stands for draw the
+    // same pixels in every case.
+    template <typename Framework, typename Fast>
+    void expectSamePixels (int seed, Framework&& framework, Fast&& fast)
+    {
+        juce::Random random (seed);
+        for (int i = 0; i < 4000; ++i)
+        {
+            const Case c (random);
+            const auto expected = drawnOver (c.background, c.origin, c.clip, [&] (juce::Graphics& g) { framework (g, c); });
+            const auto drawn = drawnOver (c.background, c.origin, c.clip, [&] (juce::Graphics& g) { fast (g, c); });
+            ASSERT_TRUE (samePixels (expected, drawn)) << c.shape.box.toString() << " radius " << c.shape.radius;
+        }
+    }
+
+    juce::Path ellipseIn (juce::Rectangle<int> box)
+    {
+        juce::Path ellipse;
+        ellipse.addEllipse (box.toFloat());
+        return ellipse;
+    }
 }
 
 // Each fast drawing step against the framework's own call it stands for, over
 // noise, under whole and cut-up clips and at origins off the image's corner.
 TEST (ExactDrawing, BoxOutlineDrawsTheFrameworksOutline)
 {
-    juce::Random random (11);
-    for (int i = 0; i < cases; ++i)
-    {
-        const auto background = noiseImage (random, 80, 70);
-        const juce::Point<int> origin (random.nextInt (10) - 5, random.nextInt (10) - 5);
-        const auto clip = randomClip (random, 80, 70);
-        const RandomBox shape (random);
-        const auto colour = randomColour (random);
-
-        const auto expected = drawnOver (background, origin, clip, [&] (juce::Graphics& g)
+    expectSamePixels (
+        11,
+        [] (juce::Graphics& g, const Case& c)
         {
-            g.setColour (colour);
-            g.drawRoundedRectangle (shape.box.toFloat().reduced (0.5f), shape.radius, 1.0f);
-        });
-        const auto drawn = drawnOver (background, origin, clip, [&] (juce::Graphics& g)
-        {
-            ControlDrawing::drawBoxOutline (g, shape.box, colour, shape.radius);
-        });
-        ASSERT_TRUE (samePixels (expected, drawn)) << shape.box.toString() << " radius " << shape.radius;
-    }
+            g.setColour (c.colour);
+            g.drawRoundedRectangle (c.shape.box.toFloat().reduced (0.5f), c.shape.radius, 1.0f);
+        },
+        [] (juce::Graphics& g, const Case& c) { ControlDrawing::drawBoxOutline (g, c.shape.box, c.colour, c.shape.radius); });
 }
 
 TEST (ExactDrawing, ShapeClipKeepsTheShapesPixels)
 {
-    juce::Random random (12);
-    for (int i = 0; i < cases; ++i)
+    const auto draw = [] (juce::Graphics& g, const Case& c)
     {
-        const auto background = noiseImage (random, 80, 70);
-        const juce::Point<int> origin (random.nextInt (10) - 5, random.nextInt (10) - 5);
-        const auto clip = randomClip (random, 80, 70);
-        const RandomBox shape (random);
-        const auto colour = randomColour (random);
-        const bool stroked = random.nextBool();
-        juce::Path ellipse;
-        ellipse.addEllipse (shape.box.toFloat());
-        const juce::PathStrokeType stroke (2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
-        const auto draw = [&] (juce::Graphics& g)
-        {
-            g.setColour (colour);
-            if (stroked)
-                g.strokePath (ellipse, stroke);
-            else
-                g.fillRoundedRectangle (shape.box.toFloat(), shape.radius);
-        };
-        const auto expected = drawnOver (background, origin, clip, draw);
-        const auto drawn = drawnOver (background, origin, clip, [&] (juce::Graphics& g)
-        {
-            const ShapeClip narrowed (g, shape.box.toFloat().expanded (stroked ? 1.3f : 0.0f));
-            draw (g);
-        });
-        ASSERT_TRUE (samePixels (expected, drawn)) << shape.box.toString() << " radius " << shape.radius;
-    }
+        g.setColour (c.colour);
+        if (c.stroked)
+            g.strokePath (ellipseIn (c.shape.box), juce::PathStrokeType (2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        else
+            g.fillRoundedRectangle (c.shape.box.toFloat(), c.shape.radius);
+    };
+    expectSamePixels (12, draw, [&] (juce::Graphics& g, const Case& c)
+    {
+        const ShapeClip narrowed (g, c.shape.box.toFloat().expanded (c.stroked ? 1.3f : 0.0f));
+        draw (g, c);
+    });
 }
 
 TEST (ExactDrawing, GradientBoxDrawsTheFrameworksGradientFill)
 {
-    juce::Random random (13);
-    for (int i = 0; i < cases; ++i)
-    {
-        const auto background = noiseImage (random, 80, 70);
-        const juce::Point<int> origin (random.nextInt (10) - 5, random.nextInt (10) - 5);
-        const auto clip = randomClip (random, 80, 70);
-        const RandomBox shape (random);
-        const auto gradient = randomGradient (random, shape.box);
-
-        const auto expected = drawnOver (background, origin, clip, [&] (juce::Graphics& g)
+    expectSamePixels (
+        13,
+        [] (juce::Graphics& g, const Case& c)
         {
-            g.setGradientFill (gradient);
-            g.fillRoundedRectangle (shape.box.toFloat(), shape.radius);
-        });
-        const auto drawn = drawnOver (background, origin, clip, [&] (juce::Graphics& g)
-        {
-            fillGradientBox (g, shape.box, shape.radius, gradient);
-        });
-        ASSERT_TRUE (samePixels (expected, drawn)) << shape.box.toString() << " radius " << shape.radius;
-    }
+            g.setGradientFill (c.gradient);
+            g.fillRoundedRectangle (c.shape.box.toFloat(), c.shape.radius);
+        },
+        [] (juce::Graphics& g, const Case& c) { fillGradientBox (g, c.shape.box, c.shape.radius, c.gradient); });
 }
 
 // The renderer picks a gradient's rows from device coordinates, so the rows
