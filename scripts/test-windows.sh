@@ -21,13 +21,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # button there; and closing the framework's WinINet request from another
 # thread does not end a read that waits on the server under wine, so a
 # cancelled slow check takes the stream's whole timeout; the update panel's
-# synthetic clicks on its buttons reach them only now and then under wine.
+# synthetic clicks on its buttons reach them only now and then under wine; the
+# hover-tip test moves the one pointer that both shards of a suite share.
 wine_cannot_run=(
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
     UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
     UpdatePanelInEditor.ARequestedCheckShowsCheckingThenItsResultAndLightsTheBadge
     UpdatePanelInEditor.ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot
+    ViewsInEditor.HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen
 )
 
 # Each suite runs in this many shards at once (the editor suite mostly waits
