@@ -194,10 +194,13 @@ private:
     };
 
     // What the leveler learns from the block's unprocessed input while it settles.
+    // Measured over windows of at least 10 ms, whatever the host's block size;
+    // samples is 0 while the block finished no window.
     struct VoiceBand
     {
         float levelDb = -100.0f; // mean power of the 140 Hz .. 3.4 kHz band
         double sumOfSquares = 0.0; // of the mono input
+        int samples = 0;
     };
 
     void lookUpParameters();
@@ -220,7 +223,7 @@ private:
     };
     // Each returns whether the block counted as voice.
     bool rideLevelerGain (LevelerLevels levels, float gateDb, float targetDb, float density, float blockSeconds) noexcept;
-    bool settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept;
+    bool settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb) noexcept;
     float levelerFloorDb() const noexcept;
     void runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
@@ -359,6 +362,10 @@ private:
     float settleSeconds = 0.0f;
     double settleSumSq = 0.0;
     int settleSamples = 0;
+    double voiceWindowBandSum = 0.0;  // the voice-band window being filled
+    double voiceWindowSumSq = 0.0;
+    int voiceWindowCount = 0;
+    int voiceWindowLength = 480;
 
     bool wasPlaying = false;
     bool hadPosition = false;

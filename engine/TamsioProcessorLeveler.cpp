@@ -13,6 +13,7 @@ namespace
     constexpr double butterworthQ = 0.70710678;
     constexpr double silentMeanSquare = 1.0e-12;
     constexpr float settleVoicedSeconds = 0.055f;
+    constexpr double voiceWindowSeconds = 0.01; // short host blocks are measured in windows this long
     constexpr float holdSeconds = 0.35f;
     constexpr float pauseDropDb = 10.0f; // the fast level this far under the slow one: the voice has stopped
     constexpr float gateAboveFloorDb = 18.0f;
@@ -31,10 +32,13 @@ namespace
     constexpr float shortestAttackMs = 0.5f, longestAttackMs = 60.0f;
     constexpr float shortestReleaseMs = 20.0f, longestReleaseMs = 800.0f;
 
-    // The magnitude the voice band is measured on: the sample itself for one
-    // channel, else the RMS where the channels differ strongly and the mean's
-    // magnitude where they agree.
-    double voiceMagnitude (const juce::AudioBuffer<float>& chunk, int i) noexcept
+    // The value the voice band is measured on: the sample itself for one
+    // channel, else the RMS where the channels differ strongly and the mean
+    // where they agree, signed like the channels' sum. Its square is the
+    // channels' mean power, and a centred stereo voice gives exactly the mono
+    // voice's value (a rectified value would move the voice's energy out of
+    // the band and leave quiet stereo reads unsettled).
+    double voiceValue (const juce::AudioBuffer<float>& chunk, int i) noexcept
     {
         const int numChannels = chunk.getNumChannels();
         if (numChannels == 1)
@@ -50,7 +54,8 @@ namespace
 
         const double rms = std::sqrt (sumOfSquares / numChannels);
         const double meanMagnitude = std::abs (sum) / numChannels;
-        return rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+        const double magnitude = rms > CorrelatedMono::spreadRatio * meanMagnitude ? rms : meanMagnitude;
+        return sum < 0.0 ? -magnitude : magnitude;
     }
 }
 
@@ -64,6 +69,7 @@ void TamsioProcessor::prepareLeveler (double sampleRate)
     designHighPass (voiceHighPass1, sampleRate, voiceHighPassHz, butterworthQ);
     designHighPass (voiceHighPass2, sampleRate, voiceHighPassHz, butterworthQ);
     designLowPass (voiceLowPass, sampleRate, voiceLowPassHz, butterworthQ);
+    voiceWindowLength = juce::jmax (1, static_cast<int> (std::lround (voiceWindowSeconds * sampleRate)));
     resetLeveler();
 }
 
@@ -76,32 +82,46 @@ void TamsioProcessor::resetLeveler() noexcept
     settleSeconds = 0.0f;
     settleSumSq = 0.0;
     settleSamples = 0;
+    voiceWindowBandSum = voiceWindowSumSq = 0.0;
+    voiceWindowCount = 0;
 
     for (auto* stage : { &voiceHighPass1, &voiceHighPass2, &voiceLowPass })
         stage->clearStates();
 }
 
+// A block of at least the window's length is measured on its own; shorter
+// ones add up until they fill a window.
 TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
 {
     VoiceBand voiceBand;
     if (! isOn (autoParam) || levelSettled || learning)
+    {
+        voiceWindowBandSum = voiceWindowSumSq = 0.0;
+        voiceWindowCount = 0;
         return voiceBand;
+    }
 
     const int numSamples = chunk.getNumSamples();
-    double voiceSum = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double v = voiceMagnitude (chunk, i);
-        voiceBand.sumOfSquares += v * v;
+        const double v = voiceValue (chunk, i);
+        voiceWindowSumSq += v * v;
 
         const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
         const auto high2 = static_cast<float> (voiceHighPass2.processSample (high1, 0));
         const auto band = static_cast<float> (voiceLowPass.processSample (high2, 0));
-        voiceSum += static_cast<double> (band) * band;
+        voiceWindowBandSum += static_cast<double> (band) * band;
     }
+    voiceWindowCount += numSamples;
+    if (voiceWindowCount < voiceWindowLength)
+        return voiceBand;
 
-    const double meanSquare = voiceSum / juce::jmax (1, numSamples);
+    const double meanSquare = voiceWindowBandSum / voiceWindowCount;
     voiceBand.levelDb = meanSquare > silentMeanSquare ? static_cast<float> (10.0 * std::log10 (meanSquare)) : silenceDb;
+    voiceBand.sumOfSquares = voiceWindowSumSq;
+    voiceBand.samples = voiceWindowCount;
+    voiceWindowBandSum = voiceWindowSumSq = 0.0;
+    voiceWindowCount = 0;
     return voiceBand;
 }
 
@@ -128,7 +148,7 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
         const float density = compDensityParam->get();
 
         const bool voiced = levelSettled ? rideLevelerGain ({ measuredDb, fastDb }, gateDb, targetDb, density, blockSeconds)
-                                         : settleLevelerGain (voiceBand, gateDb, targetDb, blockLength, blockSeconds);
+                                         : settleLevelerGain (voiceBand, gateDb, targetDb);
 
         levelCompressor.setVoiced (voiced);
         levelCompressor.setAttack (juce::jlimit (shortestAttackMs, longestAttackMs, compAttackParam->get()));
@@ -182,9 +202,12 @@ bool TamsioProcessor::rideLevelerGain (LevelerLevels levels, float gateDb, float
     return voiced;
 }
 
-bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb, int blockLength, float blockSeconds) noexcept
+bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateDb, float targetDb) noexcept
 {
-    // The voiced time must be contiguous: an unvoiced block starts the count over.
+    if (voiceBand.samples == 0)
+        return settleSeconds > 0.0f;
+
+    // The voiced time must be contiguous: an unvoiced window starts the count over.
     if (voiceBand.levelDb <= gateDb)
     {
         settleSeconds = 0.0f;
@@ -193,9 +216,9 @@ bool TamsioProcessor::settleLevelerGain (const VoiceBand& voiceBand, float gateD
         return false;
     }
 
-    settleSeconds += blockSeconds;
+    settleSeconds += static_cast<float> (voiceBand.samples / currentSampleRate);
     settleSumSq += voiceBand.sumOfSquares;
-    settleSamples += blockLength;
+    settleSamples += voiceBand.samples;
     if (settleSeconds < settleVoicedSeconds || settleSamples <= 0)
         return true;
 

@@ -17,13 +17,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # test's synthetic mouse events are not what the framework takes for a held
 # button there; and closing the framework's WinINet request from another
 # thread does not end a read that waits on the server under wine, so a
-# cancelled slow check takes the stream's whole timeout.
+# cancelled slow check takes the stream's whole timeout; the update panel's
+# synthetic clicks on its buttons reach them only now and then under wine.
 wine_cannot_run=(
     OwnButtons.PresetTriggerRepaintsOnlyWhenItsNameOrColourChanges
     OwnButtons.BadgeRepaintsOnlyWhenItChanges
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
     UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
+    UpdatePanelInEditor.ARequestedCheckShowsCheckingThenItsResultAndLightsTheBadge
+    UpdatePanelInEditor.ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot
 )
 
 # Each suite runs in this many shards at once (the editor suite mostly waits

@@ -106,9 +106,7 @@ TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
         GTEST_SKIP() << "no display for a host window";
     }
 
-    const auto window = parent.clapWindow();
-    ASSERT_TRUE (instance.gui->set_parent (instance.plugin, &window));
-    ASSERT_TRUE (instance.gui->show (instance.plugin));
+    ASSERT_TRUE (parent.embed (instance));
     host.runMainLoop (instance.plugin, 200);
 
     // Right after opening, the editor asks for its opening size back.

@@ -677,9 +677,7 @@ TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAHostWindow)
         GTEST_SKIP() << "no display for a host window";
     }
 
-    const auto window = parent.clapWindow();
-    ASSERT_TRUE (instance.gui->set_parent (instance.plugin, &window));
-    ASSERT_TRUE (instance.gui->show (instance.plugin));
+    ASSERT_TRUE (parent.embed (instance));
 
     // The framework's window shows up once the host's main loop has run its
     // events (on X11 the framework talks to the server on a connection of its

@@ -553,6 +553,12 @@ namespace clap_test
     }
 
     //==========================================================================
+    bool HostWindow::embed (const PluginInstance& instance) const
+    {
+        const auto window = clapWindow();
+        return instance.gui->set_parent (instance.plugin, &window) && instance.gui->show (instance.plugin);
+    }
+
    #ifdef _WIN32
     const char* const platformWindowApi = CLAP_WINDOW_API_WIN32;
 

@@ -179,12 +179,16 @@ namespace clap_test
         HostWindow& operator= (const HostWindow&) = delete;
 
         bool exists() const noexcept { return native != nullptr; }
-        clap_window_t clapWindow() const;
+
+        // Makes this window the parent of the instance's editor and shows it.
+        bool embed (const PluginInstance& instance) const;
 
         // The windows directly inside this one.
         unsigned int numChildren() const;
 
     private:
+        clap_window_t clapWindow() const;
+
         struct Native;
         std::unique_ptr<Native> native;
     };

@@ -34,4 +34,21 @@ namespace testing_support
 
         const juce::File applicationData = juce::File::createTempFile ("tamsio-appdata");
     };
+
+    // Moves the application-data folder for one scope and puts it back.
+    class MovedApplicationData
+    {
+    public:
+        explicit MovedApplicationData (const juce::String& value)
+        {
+            setEnvironmentVariable (UserFolders::applicationDataVariable, value.toRawUTF8());
+        }
+
+        ~MovedApplicationData()
+        {
+            setEnvironmentVariable (UserFolders::applicationDataVariable, previous.getFullPathName().toRawUTF8());
+        }
+
+        const juce::File previous = UserFolders::applicationData();
+    };
 }

@@ -341,9 +341,11 @@ TEST_P (DeliveryAccuracy, EveryMaterialLandsOnTheTargetUnderTheCeiling)
     ASSERT_GT (rmsDb (materials.front().audio.front()), -25.0) << "the packaged speech of alsa-utils is missing";
 
     const double ceilingLinear = std::pow (10.0, mode.ceilingDb / 20.0);
+    std::map<std::string, double> loudnessOf;
     for (const auto& material : materials)
     {
         const auto d = deliver (mode, material, rate);
+        loudnessOf[material.name] = mode.index == 0 ? d.rmsDb : d.integratedLufs;
         SCOPED_TRACE (material.name + ": " + describe (d));
         RecordProperty (material.name, describe (d));
 
@@ -360,6 +362,21 @@ TEST_P (DeliveryAccuracy, EveryMaterialLandsOnTheTargetUnderTheCeiling)
         }
         EXPECT_LE (d.truePeakDb, mode.ceilingDb + 0.1);
         EXPECT_LE (std::pow (10.0, d.samplePeakDb / 20.0), ceilingLinear + 1.0e-7);
+    }
+
+    // A centred stereo voice delivers what the same voice in mono delivers (the
+    // mono track, 3 dB hotter per channel, may lose a little more to the
+    // limiter); pink noise in stereo is two unrelated channels, not one voice.
+    for (const auto& [name, level] : loudnessOf)
+    {
+        const auto at = name.find (" mono ");
+        if (at == std::string::npos)
+            continue;
+        const auto stereoName = name.substr (0, at) + " stereo " + name.substr (at + 6);
+        if (name.rfind ("pink", 0) != 0 && loudnessOf.count (stereoName) > 0)
+        {
+            EXPECT_NEAR (loudnessOf[stereoName], level, 0.5) << name;
+        }
     }
 }
 

@@ -91,6 +91,41 @@ TEST (Leveler, SettlesInOneStepOnTheFirst55MsOfVoice)
     }
 }
 
+TEST (Leveler, SettlesAtEveryBlockSize)
+{
+    // Host blocks shorter than 10 ms are measured in 10 ms windows, so the
+    // settle comes after the same 55 ms of voice (give or take the window
+    // that straddles the voice's start) with the same gain; a single sample
+    // is never a voiced stretch on its own.
+    auto input = roomTone (oneSecondOfBlocks);
+    const auto voiceStart = static_cast<int> (input.size());
+    const auto voice = tone (-30.0f, 20);
+    input.insert (input.end(), voice.begin(), voice.end());
+
+    for (const int hostBlock : { 1, 7, 64, 512 })
+    {
+        SCOPED_TRACE (hostBlock);
+        ProcessorHarness harness (1, rate, hostBlock);
+        harness.switchStagesOff();
+        harness.setParameter ("auto", 1.0f);
+        harness.prepare (rate, hostBlock);
+
+        int settledAt = -1;
+        float settleGain = 0.0f;
+        harness.runMono (input, hostBlock, [&] (int block)
+        {
+            if (settledAt < 0 && harness.processor.getLevelGainDb() != 0.0f)
+            {
+                settledAt = (block + 1) * hostBlock;
+                settleGain = harness.processor.getLevelGainDb();
+            }
+        });
+        EXPECT_GE (settledAt - voiceStart, 2640 - 480) << "55 ms of voice";
+        EXPECT_LE (settledAt - voiceStart, 2640 + 480 + hostBlock);
+        EXPECT_NEAR (settleGain, 14.0f, 0.5f);
+    }
+}
+
 TEST (Leveler, SettleNeedsContiguousVoice)
 {
     LevelerRig rig (2, podcast, -16.0f, 0.45f);

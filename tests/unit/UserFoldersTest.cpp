@@ -4,26 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    // Moves the application-data folder for one test and puts it back.
-    class MovedApplicationData
-    {
-    public:
-        explicit MovedApplicationData (const juce::String& value)
-        {
-            testing_support::setEnvironmentVariable (UserFolders::applicationDataVariable, value.toRawUTF8());
-        }
-
-        ~MovedApplicationData()
-        {
-            testing_support::setEnvironmentVariable (UserFolders::applicationDataVariable,
-                                                     previous.getFullPathName().toRawUTF8());
-        }
-
-        const juce::File previous = UserFolders::applicationData();
-    };
-}
+using testing_support::MovedApplicationData;
 
 TEST (UserFolders, EveryPerUserFileFollowsTheApplicationDataFolder)
 {

@@ -2,6 +2,7 @@
 #include "engine/TamsioProcessor.h"
 #include "engine/UserFolders.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/TemporaryAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,41 @@ TEST_F (UserPreset, NamesFromOutsideTheListReachNoFileOutsideTheFolder)
         EXPECT_EQ (testing_support::parameterValue (processor, "outputTrim"), 0.0f) << name;
         EXPECT_TRUE (outside.existsAsFile()) << name;
     }
+}
+
+// Past Windows' classic path limit a save may fail; it then fails quietly, and
+// nothing lands outside the folder either way.
+TEST_F (UserPreset, ALongNameInADeepFolderStaysInsideItOrSavesNothing)
+{
+    const juce::TemporaryFile root;
+    auto deep = root.getFile();
+    while (deep.getFullPathName().length() < 200)
+        deep = deep.getChildFile ("nested-folder");
+    testing_support::MovedApplicationData moved (deep.getFullPathName());
+
+    TamsioProcessor processor;
+    processor.currentPresetName = "Before";
+    const auto typed = juce::String::repeatedString ("n", 300);
+    processor.saveUserPreset (typed);
+
+    const auto saved = PresetFileName::fromTypedName (typed);
+    const auto file = presetFile (saved + ".tspreset");
+    if (file.existsAsFile())
+    {
+        EXPECT_EQ (processor.currentPresetName, saved);
+        EXPECT_EQ (TamsioProcessor::getUserPresetNames(), juce::StringArray ({ saved }));
+    }
+    else
+    {
+        EXPECT_EQ (processor.currentPresetName, "Before");
+        EXPECT_TRUE (TamsioProcessor::getUserPresetNames().isEmpty());
+    }
+
+    int filesUnderRoot = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (root.getFile(), true, "*", juce::File::findFiles))
+        filesUnderRoot += entry.getFile().getParentDirectory() == TamsioProcessor::getPresetsFolder() ? 1 : 100;
+    EXPECT_LE (filesUnderRoot, 1) << "a file outside the presets folder";
+    root.getFile().deleteRecursively();
 }
 
 TEST_F (UserPreset, TheNamingRuleLeavesItsOwnResultsUnchanged)
