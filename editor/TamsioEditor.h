@@ -117,6 +117,16 @@ private:
     void paintModuleCards (juce::Graphics& g, bool masterOn);
     void paintCaptureStatusBacking (juce::Graphics& g);
     static void drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area, bool lit);
+    // A box that a child fills opaquely, but for rounded corners of at most
+    // coveredCornerRadius, so the window behind it never shows.
+    struct CoveredBox
+    {
+        const juce::Component* owner;
+        juce::Rectangle<int> box;  // in the editor's coordinates
+    };
+    static constexpr int coveredCornerRadius = 8;
+    std::vector<CoveredBox> coveredBoxes();
+    void excludeCoveredBoxes (juce::Graphics& g);
     static void drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float heightScale);
 
     // Refresh tick: what one tick read, and the steps that show it.

@@ -1,6 +1,8 @@
 #include "editor/TamsioEditor.h"
 
+#include "editor/controls/ControlDrawing.h"
 #include "editor/controls/Palette.h"
+#include "editor/controls/ShapeClip.h"
 #include "editor/controls/UiScale.h"
 
 namespace
@@ -37,6 +39,7 @@ namespace
 
     void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> box, float radius, juce::Colour outline)
     {
+        const ShapeClip clip (g, box);
         g.fillRoundedRectangle (box, radius);
         g.setColour (outline);
         g.drawRoundedRectangle (outlineOf (box), radius, 1.0f);
@@ -47,18 +50,33 @@ namespace
         return juce::ColourGradient (top, x, y, bottom, x, y + height, false);
     }
 
-    // A vertical gradient over a whole rectangle, drawn as one solid row per
-    // pixel row: the same colours as the renderer's gradient fill, at a
-    // fraction of its cost over a window-sized area.
+    // A vertical gradient over a whole rectangle, drawn as solid pixel rows:
+    // the same colours as the renderer's gradient fill, at a fraction of its
+    // cost over a window-sized area. Neighbouring rows of the same colour are
+    // one fill where user pixels are device pixels; at any other scale each
+    // row stays a fill of its own, so rows still meet inside device pixels as
+    // they always did.
     void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom)
     {
         const auto rows = area.getIntersection (g.getClipBounds());
         const auto height = static_cast<float> (area.getHeight());
-        for (int y = rows.getY(); y < rows.getBottom(); ++y)
+        const bool mergeRows = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+        const auto colourOfRow = [&] (int y)
         {
             const float proportion = (static_cast<float> (y - area.getY()) + 0.5f) / height;
-            g.setColour (top.interpolatedWith (bottom, proportion));
-            g.fillRect (rows.getX(), y, rows.getWidth(), 1);
+            return top.interpolatedWith (bottom, proportion);
+        };
+
+        for (int y = rows.getY(); y < rows.getBottom();)
+        {
+            const auto colour = colourOfRow (y);
+            int end = y + 1;
+            while (mergeRows && end < rows.getBottom() && colourOfRow (end) == colour)
+                ++end;
+
+            g.setColour (colour);
+            g.fillRect (rows.getX(), y, rows.getWidth(), end - y);
+            y = end;
         }
     }
 
@@ -90,8 +108,11 @@ namespace
         if (g.getClipBounds().isEmpty() || mark.isEmpty())
             return;
 
+        // The rounded stroke reaches half its width outside the mark.
+        constexpr float strokeWidth = 2.6f;
+        const ShapeClip clip (g, mark.getBounds().expanded (strokeWidth * 0.5f));
         g.setColour (markViolet.withAlpha (static_cast<std::uint8_t> (0x38)));
-        g.strokePath (mark, juce::PathStrokeType (2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (mark, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
         auto fill = verticalGradient (markTop, markBottom, markArea.getX(), markArea.getY(), markArea.getHeight());
         fill.addColour (0.45, markViolet);
@@ -110,6 +131,7 @@ namespace
         glyphs.createPath (title);
 
         const auto bounds = title.getBounds();
+        const ShapeClip clip (g, bounds);
         juce::ColourGradient fill (juce::Colour (Palette::white), bounds.getX(), bounds.getCentreY(),
                                    markViolet, bounds.getRight(), bounds.getCentreY(), false);
         fill.addColour (0.48, titleMiddle);
@@ -141,7 +163,6 @@ juce::Path TamsioEditor::createLogoPath (juce::Rectangle<float> area)
 void TamsioEditor::drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area, bool lit)
 {
     constexpr auto radius = static_cast<float> (cardRadius);
-    const auto box = area.toFloat();
     g.setColour (lit ? litCard : unlitCard);
     fillRoundedCard (g, area, radius);
 
@@ -152,8 +173,7 @@ void TamsioEditor::drawModuleCard (juce::Graphics& g, juce::Rectangle<int> area,
                     static_cast<float> (area.getWidth() - 20), 1.0f);
     }
 
-    g.setColour (lit ? restingLine : idleLine);
-    g.drawRoundedRectangle (outlineOf (box), radius, 1.0f);
+    ControlDrawing::drawBoxOutline (g, area, lit ? restingLine : idleLine, radius);
 }
 
 void TamsioEditor::drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float heightScale)
@@ -163,6 +183,9 @@ void TamsioEditor::drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area,
     const float barWidth = std::max (slot * 0.52f, 1.5f);
     const float centreY = area.getY() + area.getHeight() * 0.5f;
 
+    // The bars stay inside the area but for their least height and width,
+    // which the clip's margin holds.
+    const ShapeClip clip (g, area);
     g.setColour (colour);
     for (int i = 0; i < 7; ++i)
     {
@@ -175,6 +198,8 @@ void TamsioEditor::drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area,
 void TamsioEditor::paint (juce::Graphics& g)
 {
     const bool masterOn = masterButton.getToggleState();
+    const juce::Graphics::ScopedSaveState keepClip (g);
+    excludeCoveredBoxes (g);
     paintHeader (g);
     drawModuleCard (g, heroArea, true);
     paintHeroCard (g, masterOn);
@@ -240,6 +265,7 @@ void TamsioEditor::paintStatusPillBacking (juce::Graphics& g, bool masterOn)
 
     if (masterOn && processorRef.meterReadings.specPass.load (std::memory_order_relaxed))
     {
+        const ShapeClip clip (g, pill.expanded (1.5f));
         g.setColour (paletteWithAlpha (Palette::lavender, 0x2e));
         g.fillRoundedRectangle (pill.getX() - 1.5f, pill.getY() - 1.5f, std::max (0.0f, pill.getWidth() + 3.0f),
                                 std::max (0.0f, pill.getHeight() + 3.0f), 8.0f);
@@ -285,4 +311,60 @@ void TamsioEditor::paintCaptureStatusBacking (juce::Graphics& g)
 
     g.setColour (juce::Colour (Palette::panel));
     fillAndOutline (g, box, radius, idleLine);
+}
+
+// Every framed view first fills its bounds with the opaque panel colour
+// (drawViewFrame), and every slider's track fills the slider area of its
+// layout with an opaque gradient (corners of 4 to 8 px), so whatever the
+// window draws there is painted over.
+std::vector<TamsioEditor::CoveredBox> TamsioEditor::coveredBoxes()
+{
+    std::vector<CoveredBox> boxes;
+    for (const juce::Component* view : { static_cast<juce::Component*> (&waveformView), static_cast<juce::Component*> (&clickSparkView),
+                                         static_cast<juce::Component*> (&noiseProfileView), static_cast<juce::Component*> (&eqCurveView),
+                                         static_cast<juce::Component*> (&lufsMeter), static_cast<juce::Component*> (&levelGrMeter),
+                                         static_cast<juce::Component*> (deEssPad.get()), static_cast<juce::Component*> (&outputMeter),
+                                         static_cast<juce::Component*> (&limiterGrMeter), static_cast<juce::Component*> (&specChecklist) })
+        if (view != nullptr)
+            boxes.push_back ({ view, view->getBounds() });
+
+    for (auto* child : getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            boxes.push_back ({ slider, slider->getLookAndFeel().getSliderLayout (*slider).sliderBounds + slider->getPosition() });
+
+    return boxes;
+}
+
+// A covered box counts without its rounded corners, and without the column at
+// the right end of the child's clip when the box reaches it: the renderer pins
+// the fill's right edge inside that column, which leaves it a shade short of
+// opaque.
+void TamsioEditor::excludeCoveredBoxes (juce::Graphics& g)
+{
+    if (! ShapeClip::pixelAligned (g))
+        return;
+
+    for (const auto& covered : coveredBoxes())
+    {
+        const auto& owner = *covered.owner;
+        if (! owner.isVisible() || owner.isTransformed() || owner.getAlpha() < 1.0f || owner.getNumChildComponents() > 0
+            || owner.getComponentEffect() != nullptr || owner.getCachedComponentImage() != nullptr)
+            continue;
+
+        juce::Rectangle<int> ownerClip;
+        {
+            const juce::Graphics::ScopedSaveState keep (g);
+            g.reduceClipRegion (owner.getBounds());
+            ownerClip = g.getClipBounds();
+        }
+
+        auto box = covered.box.getIntersection (owner.getBounds());
+        if (box.getRight() >= ownerClip.getRight())
+            box.setRight (ownerClip.getRight() - 1);
+
+        constexpr int r = coveredCornerRadius;
+        for (const auto& part : { box.reduced (r, 0), box.reduced (0, r) })
+            if (! part.isEmpty())
+                g.excludeClipRegion (part);
+    }
 }

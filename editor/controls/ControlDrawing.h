@@ -18,6 +18,12 @@ namespace ControlDrawing
     // A 1-px rounded outline just inside the component's edge.
     void drawOutline (juce::Graphics& g, const juce::Component& component, juce::Colour colour, float radius);
 
+    // The 1-px rounded outline over box inset by half a pixel, with the pixels
+    // of one stroke of it: where the clip cuts nothing of it, its bands with
+    // the rounded corners go through the path renderer and the straight sides
+    // between them are plain columns.
+    void drawBoxOutline (juce::Graphics& g, juce::Rectangle<int> box, juce::Colour colour, float radius);
+
     // Colour with its alpha byte replaced.
     juce::Colour withAlphaByte (std::uint32_t argb, int alpha);
 }

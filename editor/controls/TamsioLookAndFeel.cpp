@@ -1,6 +1,7 @@
 #include "editor/controls/TamsioLookAndFeel.h"
 
 #include "editor/controls/ControlDrawing.h"
+#include "editor/controls/GradientBox.h"
 #include "editor/controls/Palette.h"
 #include "editor/controls/UiScale.h"
 
@@ -77,11 +78,11 @@ namespace
         return layout;
     }
 
-    void drawBarTrack (juce::Graphics& g, juce::Rectangle<float> area, float radius)
+    void drawBarTrack (juce::Graphics& g, juce::Rectangle<int> area, float radius)
     {
-        g.setGradientFill (juce::ColourGradient (colour (barTrackTop), area.getX(), area.getY(),
-                                                 colour (barTrackBottom), area.getX(), area.getBottom(), false));
-        g.fillRoundedRectangle (area, radius);
+        const auto top = area.toFloat();
+        fillGradientBox (g, area, radius, juce::ColourGradient (colour (barTrackTop), top.getX(), top.getY(),
+                                                                colour (barTrackBottom), top.getX(), top.getBottom(), false));
     }
 
     void drawBarTicks (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, bool enabled)
@@ -297,7 +298,7 @@ void TamsioLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     const float radius = (height > 26 || vertical) ? 7.0f : 6.0f;
     const juce::Rectangle<float> area ((float) x, (float) y, (float) width, (float) height);
 
-    drawBarTrack (g, area, radius);
+    drawBarTrack (g, { x, y, width, height }, radius);
     drawBarTicks (g, area, vertical, enabled);
 
     const juce::Rectangle<float> inner (area.getX() + 1.0f, area.getY() + 1.0f,

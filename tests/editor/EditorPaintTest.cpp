@@ -30,10 +30,12 @@ namespace
             return image;
         }
 
+        // A point of the card inside its outline that no child covers: the
+        // editor leaves what views and slider tracks cover undrawn.
         juce::Colour cardColour (const juce::Image& image, int card)
         {
-            const auto centre = Access::cardAreas (editor())[static_cast<size_t> (card)].getCentre();
-            return image.getPixelAt (centre.x, centre.y);
+            const auto area = Access::cardAreas (editor())[static_cast<size_t> (card)];
+            return image.getPixelAt (area.getX() + 5, area.getCentreY());
         }
 
         juce::Colour centreOf (const juce::Image& image, juce::Component& component)

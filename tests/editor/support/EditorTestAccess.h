@@ -31,6 +31,9 @@ struct EditorTestAccess
         editor.restoreDeadlineMs = 0;
     }
 
+    static std::vector<TamsioEditor::CoveredBox> coveredBoxes (TamsioEditor& editor) { return editor.coveredBoxes(); }
+    static constexpr int coveredCornerRadius = TamsioEditor::coveredCornerRadius;
+
     // One accessor per member, named after it.
 #define TAMSIO_EDITOR_MEMBER(name) \
     static auto& name (TamsioEditor& editor) { return editor.name; }
