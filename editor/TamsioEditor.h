@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/EditorDialog.h"
+#include "editor/NoiseFileDialog.h"
+#include "editor/UrlLauncher.h"
 #include "editor/controls/HeaderPillButton.h"
 #include "editor/controls/IconButton.h"
 #include "editor/controls/ModuleTitleButton.h"
@@ -26,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -158,9 +162,24 @@ private:
 
     // Header actions and panel callbacks.
     void createPanels();
+    void installHeaderActions();
     void closeAllOverlays();
+    bool prepareToOpen (juce::Component* panel);
+    void showPanel (juce::Component& panel);
+    void togglePresetLibrary();
+    void toggleSettingsPanel();
+    void refreshSettingsPanel();
     void stepPreset (int direction);
+    void relabelPresetTrigger();
     void showSaveUserPresetDialog();
+    void saveUserPresetAs (const juce::String& typedName);
+    void showDialog (std::unique_ptr<EditorDialog> dialog);
+    void showNotice (const juce::String& title, const juce::String& message);
+    void windowSizeChosen (int width, int height);
+    void openPresetsFolder();
+    void resetAllToInit();
+    void toggleHoverTips();
+    void openLink (const juce::URL& link);
 
     // Module card actions.
     void captureClicked();
@@ -171,6 +190,10 @@ private:
     void deEssVoiceClicked (float frequencyHz);
     void limiterSpeedClicked (int speed);
     void toggleFineTuneMode();
+    std::unique_ptr<NoiseFileDialog> createNoiseFileChooser (const juce::String& title, const juce::File& initialLocation);
+    void saveNoiseProfileTo (const juce::File& chosen);
+    void writeNoiseProfile (const juce::File& target);
+    void sendParameterGesture (juce::RangedAudioParameter* parameter, float value);
 
     // Update check. The constructor calls startAutomaticUpdateCheck only when
     // "last_update_check.txt" records no check within the last day.
@@ -194,7 +217,13 @@ private:
     IconButton redoButton { 3 };
     IconButton settingsButton { 4 };
 
-    std::unique_ptr<juce::FileChooser> noiseFileChooser;
+    std::unique_ptr<NoiseFileDialog> noiseFileChooser;
+
+    // In-editor dialogs (one at a time) and the system opener for links and
+    // folders; tests replace the opener and the noise-profile dialog factory.
+    std::unique_ptr<EditorDialog> activeDialog;
+    std::unique_ptr<UrlLauncher> urlLauncher { std::make_unique<UrlLauncher>() };
+    std::function<std::unique_ptr<NoiseFileDialog> (const juce::String&, const juce::File&)> noiseFileDialogFactory;
 
     std::unique_ptr<PresetPopoverOverlay> presetOverlay;
     std::unique_ptr<SettingsPopoverOverlay> settingsOverlay;

@@ -80,9 +80,13 @@ public:
     void resetToneEqCurves();
 
     // User presets: one state blob per file in the per-user presets folder.
+    // A save returns whether the file was written; only then does its name
+    // (the typed name through PresetFileName, or the spelling of an existing
+    // preset that differs only in case) become current. A delete moves
+    // the file to the trash where the platform has one.
     static juce::File getPresetsFolder();
     static juce::StringArray getUserPresetNames();
-    void saveUserPreset (const juce::String& name);
+    bool saveUserPreset (const juce::String& name);
     void loadUserPreset (const juce::String& name);
     void deleteUserPreset (const juce::String& name);
 

@@ -125,11 +125,11 @@ juce::Array<juce::File> TamsioProcessor::presetFilesFor (const juce::String& nam
     return files;
 }
 
-void TamsioProcessor::saveUserPreset (const juce::String& name)
+bool TamsioProcessor::saveUserPreset (const juce::String& name)
 {
     const auto typedName = PresetFileName::fromTypedName (name);
     if (typedName.isEmpty())
-        return;
+        return false;
 
     // Saving under the name of an existing preset in another case replaces
     // that preset, which keeps its own spelling.
@@ -146,10 +146,11 @@ void TamsioProcessor::saveUserPreset (const juce::String& name)
     currentPresetName = previousName;
 
     if (! WholeFileWriter::replaceWithData (file, blob.getData(), blob.getSize()))
-        return;
+        return false;
 
     currentPresetName = presetName;
     notifyHostStateChanged();
+    return true;
 }
 
 void TamsioProcessor::loadUserPreset (const juce::String& name)
@@ -177,9 +178,11 @@ void TamsioProcessor::loadUserPreset (const juce::String& name)
 
 void TamsioProcessor::deleteUserPreset (const juce::String& name)
 {
+    // A slip of the mouse in the preset library loses nothing where there is a trash.
     const auto files = presetFilesFor (name);
     for (const auto& file : files)
-        file.deleteFile();
+        if (! file.moveToTrash())
+            file.deleteFile();
 
     if (name.equalsIgnoreCase (currentPresetName))
     {

@@ -7,6 +7,9 @@ source "$(dirname "$0")/windows-env.sh"
 
 build="$repo_root/build-windows-tests"
 export WINEPREFIX="$build/wine-prefix"
+# Wine keeps its recycle bin in the freedesktop trash; a deleted test preset
+# goes there, so it stays in the build folder instead of the user's own.
+export XDG_DATA_HOME="$build/wine-data"
 export WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and asking for them stalls.
 export WINEDLLOVERRIDES="mscoree,mshtml="

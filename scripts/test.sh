@@ -7,12 +7,14 @@ source "$(dirname "$0")/build-env.sh"
 "$repo_root/scripts/install-deps.sh"
 
 # Editor tests need a display: without one the suite runs under a private X
-# server on a free display number.
+# server on a free display number. The server must not reset when its last
+# client leaves: test processes come and go in parallel, and one connecting
+# during a reset loses its connection.
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@"
+        xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" "$@"
     fi
 }
 

@@ -19,7 +19,8 @@ namespace testing_support
 
     // Points the per-user application-data folder at a throw-away folder for
     // the life of a process, so settings and presets never touch the user's
-    // own.
+    // own. The home folder moves into it too: a deleted preset goes to the
+    // trash, which the framework finds under the home folder.
     class TemporaryAppData
     {
     public:
@@ -28,11 +29,20 @@ namespace testing_support
             applicationData.createDirectory();
             setEnvironmentVariable (UserFolders::applicationDataVariable,
                                     applicationData.getFullPathName().toRawUTF8());
+           #ifndef _WIN32
+            home.createDirectory();
+            setEnvironmentVariable ("HOME", home.getFullPathName().toRawUTF8());
+           #endif
         }
 
-        ~TemporaryAppData() { applicationData.deleteRecursively(); }
+        ~TemporaryAppData()
+        {
+            applicationData.deleteRecursively();
+            home.deleteRecursively();
+        }
 
         const juce::File applicationData = juce::File::createTempFile ("tamsio-appdata");
+        const juce::File home = juce::File::createTempFile ("tamsio-home");
     };
 
     // Moves the application-data folder for one scope and puts it back.

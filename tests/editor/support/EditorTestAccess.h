@@ -16,7 +16,7 @@ struct EditorTestAccess
     static juce::TextButton& fineTuneButton (TamsioEditor& editor) { return editor.fineTuneButton; }
     static void toggleFineTuneMode (TamsioEditor& editor) { editor.toggleFineTuneMode(); }
 
-    static juce::Component* aboutOverlay (TamsioEditor& editor) { return editor.aboutOverlay.get(); }
+    static AboutPopoverOverlay* aboutOverlay (TamsioEditor& editor) { return editor.aboutOverlay.get(); }
     static void closeAllOverlays (TamsioEditor& editor) { editor.closeAllOverlays(); }
     static void checkForUpdatesRequested (TamsioEditor& editor) { editor.checkForUpdatesRequested(); }
 
@@ -143,4 +143,27 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (restoreDeadlineMs)
 
 #undef TAMSIO_EDITOR_MEMBER
+
+    // Header and panel actions, in-editor dialogs and the system opener.
+    static juce::Rectangle<int> logoArea (const TamsioEditor& editor) { return editor.logoArea; }
+    static void windowSizeChosen (TamsioEditor& editor, int width, int height) { editor.windowSizeChosen (width, height); }
+    static EditorDialog* activeDialog (TamsioEditor& editor) { return editor.activeDialog.get(); }
+    static void replaceUrlLauncher (TamsioEditor& editor, std::unique_ptr<UrlLauncher> launcher)
+    {
+        editor.urlLauncher = std::move (launcher);
+    }
+    static void answerNoiseFileDialogsWith (
+        TamsioEditor& editor, std::function<std::unique_ptr<NoiseFileDialog> (const juce::String&, const juce::File&)> factory)
+    {
+        editor.noiseFileDialogFactory = std::move (factory);
+    }
+
+    // Module card actions.
+    static void captureClicked (TamsioEditor& editor) { editor.captureClicked(); }
+    static void saveNoiseProfileClicked (TamsioEditor& editor) { editor.saveNoiseProfileClicked(); }
+    static void loadNoiseProfileClicked (TamsioEditor& editor) { editor.loadNoiseProfileClicked(); }
+    static void resetCurveClicked (TamsioEditor& editor) { editor.resetCurveClicked(); }
+    static void levelModeClicked (TamsioEditor& editor, int mode) { editor.levelModeClicked (mode); }
+    static void deEssVoiceClicked (TamsioEditor& editor, float frequencyHz) { editor.deEssVoiceClicked (frequencyHz); }
+    static void limiterSpeedClicked (TamsioEditor& editor, int speed) { editor.limiterSpeedClicked (speed); }
 };

@@ -1,0 +1,70 @@
+#include "tests/editor/support/ActionTestDoubles.h"
+
+#include "tests/support/TestHelpers.h"
+
+namespace testing_support
+{
+    namespace
+    {
+        class ScriptedNoiseDialog : public NoiseFileDialog
+        {
+        public:
+            ScriptedNoiseDialog (const juce::String& title, const juce::File& folder, NoiseDialogScript& scriptToUse)
+                : NoiseFileDialog (title, folder), script (scriptToUse)
+            {
+            }
+
+            void launch (int flags, std::function<void (const juce::File&)> done) override
+            {
+                script.launches.push_back ({ title, initialLocation, flags, std::move (done) });
+            }
+
+        private:
+            NoiseDialogScript& script;
+        };
+    }
+
+    std::function<std::unique_ptr<NoiseFileDialog> (const juce::String&, const juce::File&)> NoiseDialogScript::factory()
+    {
+        return [this] (const juce::String& title, const juce::File& folder)
+        {
+            return std::make_unique<ScriptedNoiseDialog> (title, folder, *this);
+        };
+    }
+
+    void NoiseDialogScript::answer (const juce::File& chosen)
+    {
+        if (! launches.empty() && launches.back().done)
+            launches.back().done (chosen);
+    }
+
+    juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> position)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto point = position.toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), point, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &component, &component, now, point, now, 1, false);
+    }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        pumpMessages (30);
+    }
+
+    void clearPresetsFolder()
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (TamsioProcessor::getPresetsFolder(), false, "*",
+                                                                juce::File::findFilesAndDirectories))
+            entry.getFile().deleteRecursively();
+    }
+
+    void storeEditorSize (int width, int height)
+    {
+        TamsioProcessor settings;
+        settings.editorWidth = width;
+        settings.editorHeight = height;
+        settings.showTooltips = true;
+        settings.saveUiSettings();
+    }
+}
