@@ -75,12 +75,9 @@ void PauseGate::prepare (double newSampleRate, int newNumChannels)
 
 void PauseGate::reset() noexcept
 {
-    holdCounter = 0;
-    gateOpen = false;
-    envPower = 0.0f;
-    gainDb = 0.0f;
+    running = Running {};
+    running.mix = enabled ? 1.0f : 0.0f;
     grDb = 0.0f;
-    mix = enabled ? 1.0f : 0.0f;
     delayRing.clear();
 }
 
@@ -90,14 +87,18 @@ void PauseGate::process (juce::AudioBuffer<float>& buffer) noexcept
     float* const* channels = buffer.getArrayOfWritePointers();
     const float mixTarget = enabled ? 1.0f : 0.0f;
     float largestCutDb = 0.0f;
+    if (thresholdDb != switchPowersThresholdDb || rangeDb != switchPowersRangeDb)
+        updateSwitchPowers();
 
+    Running r = running;
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const float g = nextGain (detectorValue (channels, numActive, i));
-        mix += (mixTarget - mix) * mixCoef;
-        delayRing.exchange (channels, numActive, i, g, mix);
-        largestCutDb = std::max (largestCutDb, -gainDb);
+        const float g = nextGain (detectorValue (channels, numActive, i), r);
+        r.mix += (mixTarget - r.mix) * mixCoef;
+        delayRing.exchange (channels, numActive, i, g, r.mix);
+        largestCutDb = std::max (largestCutDb, -r.gainDb);
     }
+    running = r;
 
     grDb = enabled ? largestCutDb : 0.0f;
 }
@@ -116,30 +117,29 @@ float PauseGate::detectorValue (const float* const* channels, int numActive, int
     return numActive >= 2 && largest > loudChannelFactor * mean ? largest : mean;
 }
 
-float PauseGate::nextGain (float detector) noexcept
+float PauseGate::nextGain (float detector, Running& r) const noexcept
 {
-    envPower = detector + (envPower - detector) * (detector > envPower ? envAttackCoef : envReleaseCoef);
+    r.envPower = detector + (r.envPower - detector) * (detector > r.envPower ? envAttackCoef : envReleaseCoef);
+    const float envPower = r.envPower;
 
     // The level in dB takes a logarithm: the switch needs it only near its two
     // points, the target only while the gate is closed.
-    if (thresholdDb != switchPowersThresholdDb || rangeDb != switchPowersRangeDb)
-        updateSwitchPowers();
     const bool exactSwitch = thresholdDb <= lowestPowerSwitchDb || isNearSwitchPoint (envPower);
     float levelDb = exactSwitch ? levelDbOf (envPower) : silentLevelDb;
     if (exactSwitch)
-        updateSwitch (levelDb >= thresholdDb, levelDb < thresholdDb - hysteresisDb);
+        updateSwitch (levelDb >= thresholdDb, levelDb < thresholdDb - hysteresisDb, r);
     else
-        updateSwitch (envPower >= openPower, envPower < hysteresisPower);
+        updateSwitch (envPower >= openPower, envPower < hysteresisPower, r);
 
     // Far enough below the threshold the target is the whole range, whatever
     // the exact level.
-    const bool targetFollowsLevel = enabled && ! gateOpen && holdCounter <= 0;
+    const bool targetFollowsLevel = enabled && ! r.gateOpen && r.holdCounter <= 0;
     const bool wholeRange = targetFollowsLevel && ! exactSwitch && envPower < wholeRangePower * (1.0 - switchPointMargin);
     if (targetFollowsLevel && ! exactSwitch && ! wholeRange)
         levelDb = levelDbOf (envPower);
     const float t = wholeRange ? -rangeDb : targetFollowsLevel ? targetGainDb (levelDb) : 0.0f;
-    gainDb = t + (gainDb - t) * (t > gainDb ? openCoef : closeCoef);
-    return linearGainOf (gainDb);
+    r.gainDb = t + (r.gainDb - t) * (t > r.gainDb ? openCoef : closeCoef);
+    return linearGainOf (r.gainDb, r);
 }
 
 float PauseGate::levelDbOf (float power) const noexcept
@@ -169,32 +169,32 @@ bool PauseGate::isNearSwitchPoint (float power) const noexcept
     return near (openPower) || near (hysteresisPower);
 }
 
-float PauseGate::linearGainOf (float newGainDb) noexcept
+float PauseGate::linearGainOf (float newGainDb, Running& r) noexcept
 {
     // Most of the time the gate rests at exactly 0 dB or at its floor.
     if (newGainDb == 0.0f)
         return 1.0f;
-    if (newGainDb != lastGainDb)
+    if (newGainDb != r.lastGainDb)
     {
-        lastGainDb = newGainDb;
-        lastLinearGain = newGainDb > -100.0f ? static_cast<float> (std::pow (10.0, 0.05 * newGainDb)) : 0.0f;
+        r.lastGainDb = newGainDb;
+        r.lastLinearGain = newGainDb > -100.0f ? static_cast<float> (std::pow (10.0, 0.05 * newGainDb)) : 0.0f;
     }
-    return lastLinearGain;
+    return r.lastLinearGain;
 }
 
-void PauseGate::updateSwitch (bool atOrAboveThreshold, bool belowHysteresis) noexcept
+void PauseGate::updateSwitch (bool atOrAboveThreshold, bool belowHysteresis, Running& r) const noexcept
 {
     if (atOrAboveThreshold)
     {
-        gateOpen = true;
-        holdCounter = holdSamples;
+        r.gateOpen = true;
+        r.holdCounter = holdSamples;
     }
     else if (belowHysteresis)
     {
-        if (holdCounter > 0)
-            --holdCounter;
+        if (r.holdCounter > 0)
+            --r.holdCounter;
         else
-            gateOpen = false;
+            r.gateOpen = false;
     }
 }
 

@@ -28,13 +28,27 @@ public:
     float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
 
 private:
+    // What changes sample by sample; a block keeps it in registers.
+    struct Running
+    {
+        int holdCounter = 0;
+        bool gateOpen = false;
+        float envPower = 0.0f;
+        float gainDb = 0.0f;
+        float mix = 1.0f;
+        // The last gain conversion, which a gate resting at its floor
+        // repeats sample after sample.
+        float lastGainDb = 0.0f;
+        float lastLinearGain = 1.0f;
+    };
+
     float detectorValue (const float* const* channels, int numActive, int i) const noexcept;
-    float nextGain (float detector) noexcept; // envelope, switch and smoothing; the linear gain
+    float nextGain (float detector, Running& r) const noexcept; // envelope, switch and smoothing; the linear gain
     float levelDbOf (float power) const noexcept;
     bool isNearSwitchPoint (float power) const noexcept;
-    void updateSwitch (bool atOrAboveThreshold, bool belowHysteresis) noexcept;
+    void updateSwitch (bool atOrAboveThreshold, bool belowHysteresis, Running& r) const noexcept;
     float targetGainDb (float levelDb) const noexcept;
-    float linearGainOf (float newGainDb) noexcept;
+    static float linearGainOf (float newGainDb, Running& r) noexcept;
     void updateCloseCoef() noexcept;
     void updateSwitchPowers() noexcept;
 
@@ -52,24 +66,17 @@ private:
     float closeCoef = 0.0f;
     float mixCoef = 0.002f;
     int holdSamples = 0;
-    int holdCounter = 0;
     int lookahead = 1;
-    bool gateOpen = false;
-    float envPower = 0.0f;
-    float gainDb = 0.0f;
     float grDb = 0.0f;
-    float mix = 1.0f;
+    Running running;
     LookaheadDelay delayRing;
 
     // The detector powers at the two switch points, so that the switch only
     // needs the level in dB close to them, and where the target reaches the
-    // range; and the last gain conversion, which
-    // a gate resting at its floor repeats sample after sample.
+    // range.
     float switchPowersThresholdDb = 1.0f;
     float switchPowersRangeDb = -1.0f;
     double openPower = 0.0;
     double hysteresisPower = 0.0;
     double wholeRangePower = 0.0; // below it a closed gate's target is the whole range
-    float lastGainDb = 0.0f;
-    float lastLinearGain = 1.0f;
 };
