@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 
 // Lookahead compressor of the leveler: a peak-plus-RMS detector on the mean
 // power of the channels (each after a 100 Hz side-chain high-pass, so a centred
@@ -55,6 +57,8 @@ public:
     float getMakeupDb() const noexcept;
 
 private:
+    static constexpr int runLength = 128; // frames worked on pass by pass
+
     void updateTimeConstants() noexcept;
     // What moves from frame to frame.
     struct Running
@@ -67,11 +71,46 @@ private:
         float makeupGain = 1.0f;
     };
 
-    float processFrame (float* const* audio, int i, int channels, float sideChainPower, Running& r) noexcept; // returns the gain change in dB
-    void sideChainPowers (float* const* audio, int start, int count, int channels, float* powers) noexcept;
-    float detectorValue (float power, Running& r) const noexcept;
+    // What each frame of a run needs, filled in pass by pass: each recurrence
+    // runs in a short loop and the work between them over the whole run.
+    struct Run
+    {
+        int start = 0;
+        int count = 0;
+        int voicedSteps = 0; // frames whose voiced powers were taken in alongside the next run
+        std::array<float, runLength> detector;
+        std::array<float, runLength> gain;      // compression, then with the makeup
+        std::array<float, runLength> makeup;
+        std::array<float, runLength> mix;
+        std::array<double, runLength> inPower;  // each leaving frame's power, then the running one
+        std::array<double, runLength> outPower; // the same after the compression
+    };
+
+    // The detector's envelopes while a run goes through them.
+    struct Envelopes
+    {
+        float peakEnv, rmsPower;
+        float attackCoef, releaseCoef, rmsStep;
+        float detectorAfter (float power) noexcept;
+    };
+
+    // The running powers of the makeup while a run goes through them.
+    struct VoicedPowers
+    {
+        double in, out;
+        double coef;
+        void takeIn (Run& run, int i) noexcept;
+    };
+
+    void followSideChain (float* const* audio, int channels, Run& current, Run* learnt) noexcept;
+    float compressionGains (Run& run) const noexcept; // returns the largest gain reduction in dB
+    void prepareMakeup (float* const* audio, int channels, Run& run) noexcept;
+    void leavingPowers (float* const* audio, int channels, Run& run) noexcept;
+    void finishRun (float* const* audio, int channels, Run& run, bool learnt) noexcept;
+    static void makeupCandidates (Run& run) noexcept;
+    void takeLearntMakeup (Run& run) noexcept;
+    void followMix (Run& run) noexcept;
     static float levelDbOf (float detector) noexcept;
-    void learnMakeup (float compressionGain, int channels, Running& r) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -92,6 +131,7 @@ private:
     double makeupCoef = 1.0e-5;
     float grDb = 0.0f;
     Running running;
+    std::array<Run, 2> runs;
     int lookahead = 1;
     LookaheadDelay delay;
 };
