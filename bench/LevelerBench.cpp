@@ -42,15 +42,15 @@ namespace
         processSourceInBlocks (state, oneSecondOfRead(), blockSize, [&compressor] (juce::AudioBuffer<float>& block) { compressor.process (block); });
     }
 
-    // The same on voiced material, as the leveler marks a read: the makeup
-    // learns on every frame.
+    // The same on voiced material, as the leveler marks a read (the makeup
+    // learns on every frame), in blocks of the argument's length.
     void levelCompressorOnVoicePerSecond (benchmark::State& state)
     {
         LevelCompressor compressor;
         compressor.setSettings (LevelCompressor::settingsForDensity (-16.0f, 0.45f));
         compressor.prepare (benchRate, 2);
         compressor.setVoiced (true);
-        processSourceInBlocks (state, oneSecondOfRead(), blockSize, [&compressor] (juce::AudioBuffer<float>& block) { compressor.process (block); });
+        processSourceInBlocks (state, oneSecondOfRead(), static_cast<int> (state.range (0)), [&compressor] (juce::AudioBuffer<float>& block) { compressor.process (block); });
     }
 
     // The processor with only the leveler and its compressor switched on.
@@ -67,5 +67,5 @@ namespace
 }
 
 BENCHMARK (levelCompressorPerSecond)->Unit (benchmark::kMicrosecond);
-BENCHMARK (levelCompressorOnVoicePerSecond)->Unit (benchmark::kMicrosecond);
+BENCHMARK (levelCompressorOnVoicePerSecond)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (levelerInTheChainPerSecond)->Unit (benchmark::kMicrosecond);

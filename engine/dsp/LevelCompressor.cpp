@@ -26,6 +26,7 @@ namespace
 
 LevelCompressor::LevelCompressor()
 {
+    updateCurve();
     prepare (defaultSampleRate, defaultNumChannels);
 }
 
@@ -43,9 +44,22 @@ void LevelCompressor::setEnabled (bool shouldCompress) noexcept
 
 void LevelCompressor::setSettings (const Settings& newSettings) noexcept
 {
+    // The leveler sets them every block: only a change needs working out.
+    const float newRatio = std::max (1.0f, newSettings.ratio);
+    const float newKneeDb = std::max (0.0f, newSettings.kneeDb);
+    if (newSettings.thresholdDb == thresholdDb && newRatio == ratio && newKneeDb == kneeDb)
+        return;
+
     thresholdDb = newSettings.thresholdDb;
-    ratio = std::max (1.0f, newSettings.ratio);
-    kneeDb = std::max (0.0f, newSettings.kneeDb);
+    ratio = newRatio;
+    kneeDb = newKneeDb;
+    updateCurve();
+}
+
+void LevelCompressor::updateCurve() noexcept
+{
+    slope = -(1.0f - 1.0f / ratio);
+    halfKnee = 0.5f * kneeDb;
 
     // A detector this far under the foot of the knee (relative) reads a level
     // under it, however the level in dB rounds.
@@ -55,12 +69,16 @@ void LevelCompressor::setSettings (const Settings& newSettings) noexcept
 
 void LevelCompressor::setAttack (float milliseconds) noexcept
 {
+    if (milliseconds == attackMs)
+        return;
     attackMs = milliseconds;
     updateTimeConstants();
 }
 
 void LevelCompressor::setRelease (float milliseconds) noexcept
 {
+    if (milliseconds == releaseMs)
+        return;
     releaseMs = milliseconds;
     updateTimeConstants();
 }
@@ -111,13 +129,16 @@ void LevelCompressor::process (juce::AudioBuffer<float>& buffer) noexcept
     // all known before its first frame leaves the delay. While voice teaches
     // the makeup, a run's voiced powers are taken in alongside the next run's
     // side chain, whose recurrences leave room for them, and the run leaves
-    // the delay after that.
+    // the delay after that. A short block goes in two runs, so that half of
+    // it overlaps.
+    const int numSamples = buffer.getNumSamples();
+    const int runFrames = std::min (runLength, (numSamples + 1) / 2);
     Run* learnt = nullptr;
-    for (int start = 0, n = 0; start < buffer.getNumSamples(); start += runLength, ++n)
+    for (int start = 0, n = 0; start < numSamples; start += runFrames, ++n)
     {
         Run& current = runs[static_cast<size_t> (n % 2)];
         current.start = start;
-        current.count = std::min (runLength, buffer.getNumSamples() - start);
+        current.count = std::min (runFrames, numSamples - start);
         current.voicedSteps = 0;
         followSideChain (audio, channels, current, learnt);
         if (learnt != nullptr)
@@ -405,8 +426,6 @@ void LevelCompressor::followMix (Run& run) noexcept
 float LevelCompressor::gainChangeDb (float detectorDb) const noexcept
 {
     const float over = detectorDb - thresholdDb;
-    const float slope = -(1.0f - 1.0f / ratio);
-    const float halfKnee = 0.5f * kneeDb;
 
     if (kneeDb > 0.0f && std::abs (over) <= halfKnee + 1.0e-9f)
         return slope * (over + halfKnee) * (over + halfKnee) / (2.0f * kneeDb);

@@ -60,6 +60,7 @@ private:
     static constexpr int runLength = 128; // frames worked on pass by pass
 
     void updateTimeConstants() noexcept;
+    void updateCurve() noexcept;
     // What moves from frame to frame.
     struct Running
     {
@@ -119,6 +120,8 @@ private:
     float thresholdDb = -20.0f;
     float ratio = 2.5f;
     float kneeDb = 8.0f;
+    float slope = 0.0f;    // of the curve over the knee: -(1 - 1 / ratio)
+    float halfKnee = 0.0f;
     float underKneeDetector = 0.0f; // detector values below it leave the gain unchanged
     float attackMs = 8.0f;
     float releaseMs = 180.0f;
