@@ -157,6 +157,28 @@ TEST (LevelCompressor, MakeupGivesBackWhatVoicedMaterialLost)
     }
 }
 
+TEST (LevelCompressor, SilenceTeachesNoMakeup)
+{
+    // Voiced from the start, the frames leaving the delay first are silent:
+    // there is no power to learn from, in blocks shorter and longer than the
+    // delay alike.
+    for (const int blockSize : { 64, 2048 })
+    {
+        SCOPED_TRACE (blockSize);
+        auto compressor = preparedCompressor ({ -20.0f, 4.0f, 8.0f });
+        compressor.setVoiced (true);
+        auto silence = constant (2, blockSize, 0.0f);
+        compressor.process (silence);
+        EXPECT_EQ (compressor.getMakeupDb(), 0.0f);
+
+        auto tone = testing_support::toBuffer (testing_support::sine (300.0, rate, blockSize, 0.5f), 2);
+        compressor.process (tone);
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (tone.getSample (0, i))) << "sample " << i;
+        EXPECT_TRUE (std::isfinite (compressor.getMakeupDb()));
+    }
+}
+
 TEST (LevelCompressor, SwitchingOffCrossfadesIn10MsToTheDelayedInput)
 {
     // A loud voiced tone teaches a makeup; a constant afterwards reaches no
@@ -246,6 +268,55 @@ TEST (LevelCompressor, GivesWhatItsFirstFormGives)
         {
             const auto& s = quarters[c.quarterOf (start)];
             reference.set (s.on, s.voiced, settingsOf (s), s.attackMs, s.releaseMs);
+            reference.process (block);
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+    });
+}
+
+// The same, switched on and off in eighths of the material with the setting
+// moving each time, while voice comes and goes from block to block: the
+// makeup learns in some blocks and holds in others, and the crossfade runs
+// both ways.
+TEST (LevelCompressor, GivesWhatItsFirstFormGivesAsItSwitchesAndVoiceComesAndGoes)
+{
+    using namespace testing_support;
+    struct Setting { bool on; float density, attackMs, releaseMs; };
+    const Setting eighths[] = {
+        { false, 0.45f, 8.0f, 180.0f },
+        { true, 0.45f, 8.0f, 180.0f },
+        { true, 1.0f, 2.0f, 60.0f },
+        { false, 1.0f, 2.0f, 60.0f },
+        { true, 0.0f, 30.0f, 400.0f },
+        { true, 0.7f, 5.0f, 100.0f },
+        { false, 0.7f, 5.0f, 100.0f },
+        { true, 0.3f, 12.0f, 250.0f },
+    };
+
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        LevelCompressor compressor;
+        compressor.prepare (c.sampleRate, c.numChannels());
+        ReferenceLevelCompressor reference (c.sampleRate, c.numChannels());
+        const auto length = static_cast<long long> (c.input[0].size());
+        const auto settingAt = [&] (int start) -> const Setting& { return eighths[std::min (7LL, 8LL * start / length)]; };
+        const auto voicedAt = [&] (int start) { return (start / c.blockSize) % 3 != 2; };
+        const auto settingsOf = [] (const Setting& s) { return LevelCompressor::settingsForDensity (-16.0f, s.density); };
+
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = settingAt (start);
+            compressor.setEnabled (s.on);
+            compressor.setVoiced (voicedAt (start));
+            compressor.setSettings (settingsOf (s));
+            compressor.setAttack (s.attackMs);
+            compressor.setRelease (s.releaseMs);
+            compressor.process (block);
+        });
+        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = settingAt (start);
+            reference.set (s.on, voicedAt (start), settingsOf (s), s.attackMs, s.releaseMs);
             reference.process (block);
         });
         EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
