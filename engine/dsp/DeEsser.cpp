@@ -68,7 +68,8 @@ struct DeEsser::Chunk
     float sBand[chunkLength]; // the S band in; after its delay, the S band out
     double sPower[chunkLength];
     double bodyPower[chunkLength];
-    bool voiced[chunkLength];
+    double zcRate[chunkLength];
+    double ratio[chunkLength]; // S band to body
     double wanted[chunkLength];
     float wet[chunkLength];
     float cut[2][chunkLength]; // the cut audio of the paired channels, before the crossfade
@@ -89,11 +90,6 @@ namespace
             n -= run;
             pos = 0;
         }
-    }
-
-    int advance (int pos, int steps, int ringLength) noexcept
-    {
-        return (pos + steps) % ringLength;
     }
 }
 
@@ -244,10 +240,12 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
 
         detect (lanes, r, chunk);
         exchangeWithRing (chunk.sBand, sDelay.data(), lookahead, r.pos, chunk.length);
-        r.pos = advance (r.pos, chunk.length, lookahead);
+        r.pos = (r.pos + chunk.length) % lookahead;
 
-        for (int k = 0; k < chunk.length; ++k)
-            chunk.wanted[k] = cutting ? wantedCutDb (detection, chunk.sPower[k], chunk.bodyPower[k], chunk.voiced[k]) : 0.0;
+        if (cutting)
+            findWantedCuts (detection, chunk);
+        else
+            std::fill (chunk.wanted, chunk.wanted + chunk.length, 0.0);
         cutChunk (audio, start, channels, lanes, r, chunk, blockMax);
     }
 
@@ -283,7 +281,7 @@ void DeEsser::mixDown (const float* const* audio, int start, int channels, Chunk
 // otherwise alias them and keep them in memory.
 void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept
 {
-    const double crossingCoef = zcCoef, sibilantRate = sibilantCrossingRate;
+    const double crossingCoef = zcCoef;
     BiquadPair first = lanes.detectFirst, second = lanes.detectSecond;
     DoublePair envelopes = lanes.envelopes;
     const DoublePair envelopeCoefs = lanes.envelopeCoefs;
@@ -304,7 +302,7 @@ void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexce
         zcRate += (crossing - zcRate) * crossingCoef;
         chunk.sPower[k] = envelopes.first();
         chunk.bodyPower[k] = envelopes.second();
-        chunk.voiced[k] = zcRate < sibilantRate;
+        chunk.zcRate[k] = zcRate;
     }
 
     lanes.detectFirst = first;
@@ -314,19 +312,34 @@ void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexce
     running.prevMono = prevMono;
 }
 
-double DeEsser::wantedCutDb (const Detection& detection, double sPower, double bodyPower, bool voiced) const noexcept
+// What cut the detector wants at each sample of the chunk. Mostly the ratio
+// alone shows that no cut or the largest cut is wanted, without its
+// logarithm: those samples are decided in a loop without branches, the rest
+// after it.
+void DeEsser::findWantedCuts (const Detection& detection, Chunk& chunk) const noexcept
 {
-    if (sPower <= detection.thresholdPower)
-        return 0.0;
+    constexpr double undecided = -1.0;
+    const double noCutBelow = detection.kneeRatio * (1.0 - decisionMargin);
+    const double fullCutAbove = detection.saturationRatio * (1.0 + decisionMargin);
+    const double sibilantRate = sibilantCrossingRate;
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        const double sPower = chunk.sPower[k];
+        const double ratio = (sPower + ratioGuard) / (chunk.bodyPower[k] + ratioGuard);
+        const bool voiced = chunk.zcRate[k] < sibilantRate;
+        const bool noCut = (sPower <= detection.thresholdPower) | (ratio < noCutBelow) | (voiced & (ratio < 1.0 - decisionMargin));
+        const bool fullCut = (ratio > fullCutAbove) & (! voiced | (ratio > 1.0 + decisionMargin));
+        chunk.ratio[k] = ratio;
+        chunk.wanted[k] = noCut ? 0.0 : (fullCut ? detection.maxCutDb : undecided);
+    }
 
-    // Mostly the ratio alone shows that no cut or the largest cut is wanted,
-    // without its logarithm.
-    const double ratio = (sPower + ratioGuard) / (bodyPower + ratioGuard);
-    if (ratio < detection.kneeRatio * (1.0 - decisionMargin) || (voiced && ratio < 1.0 - decisionMargin))
-        return 0.0;
-    if (ratio > detection.saturationRatio * (1.0 + decisionMargin) && (! voiced || ratio > 1.0 + decisionMargin))
-        return detection.maxCutDb;
+    for (int k = 0; k < chunk.length; ++k)
+        if (chunk.wanted[k] == undecided)
+            chunk.wanted[k] = kneeCutDb (detection, chunk.ratio[k], chunk.zcRate[k] < sibilantRate);
+}
 
+double DeEsser::kneeCutDb (const Detection& detection, double ratio, bool voiced) noexcept
+{
     const double ratioDb = 10.0 * std::log10 (ratio);
     const double x = ratioDb - detection.offsetDb;
     if (x <= -kneeHalfWidthDb || (voiced && ratioDb <= 0.0))

@@ -70,7 +70,8 @@ private:
     Detection detectionForAmount() const noexcept;
     void mixDown (const float* const* audio, int start, int channels, Chunk& chunk) const noexcept;
     void detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept;
-    double wantedCutDb (const Detection& detection, double sPower, double bodyPower, bool voiced) const noexcept;
+    void findWantedCuts (const Detection& detection, Chunk& chunk) const noexcept;
+    static double kneeCutDb (const Detection& detection, double ratio, bool voiced) noexcept;
     void follow (Running& r, double wanted, double& blockMax) const noexcept;
     bool needsRedesign (Running& r) const noexcept;
     void followWhileListening (Running& r, const Chunk& chunk, double& blockMax) noexcept;
