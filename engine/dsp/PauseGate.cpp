@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -140,7 +141,20 @@ float PauseGate::runGains (const float* detector, int count, float* gains, float
     Running r = running;
     for (int i = 0; i < count; ++i)
     {
-        gains[i] = nextGain (detector[i], r);
+        r.envPower = detector[i] + (r.envPower - detector[i]) * envCoef;
+        // Clear of the switch points and over the threshold the gate is held
+        // open and its gain goes to 0 dB: most of every phrase.
+        if (r.envPower >= surelyOpenPower)
+        {
+            r.gateOpen = true;
+            r.holdCounter = holdSamples;
+            r.gainDb = smoothedGainDb (0.0f, r.gainDb);
+            gains[i] = linearGainOf (r.gainDb, r);
+        }
+        else
+        {
+            gains[i] = nextGain (r);
+        }
         r.mix += (mixTarget - r.mix) * mixCoef;
         mixes[i] = r.mix;
         largestCutDb = std::max (largestCutDb, -r.gainDb);
@@ -149,9 +163,8 @@ float PauseGate::runGains (const float* detector, int count, float* gains, float
     return largestCutDb;
 }
 
-inline float PauseGate::nextGain (float detector, Running& r) const noexcept
+inline float PauseGate::nextGain (Running& r) const noexcept
 {
-    r.envPower = detector + (r.envPower - detector) * envCoef;
     const float envPower = r.envPower;
 
     // The level in dB takes a logarithm: the switch needs it only near its two
@@ -172,8 +185,13 @@ inline float PauseGate::nextGain (float detector, Running& r) const noexcept
     if (targetFollowsLevel && ! exactSwitch && ! wholeRange)
         levelDb = levelDbOf (envPower);
     const float t = wholeRange ? -rangeDb : targetFollowsLevel ? targetGainDb (levelDb) : 0.0f;
-    r.gainDb = t + (r.gainDb - t) * (t > r.gainDb ? openCoef : closeCoef);
+    r.gainDb = smoothedGainDb (t, r.gainDb);
     return linearGainOf (r.gainDb, r);
+}
+
+inline float PauseGate::smoothedGainDb (float target, float gainDb) const noexcept
+{
+    return target + (gainDb - target) * (target > gainDb ? openCoef : closeCoef);
 }
 
 // Each sample leaves the delay crossfaded between itself and itself gated.
@@ -212,6 +230,7 @@ void PauseGate::updateSwitchPowers() noexcept
     nearOpenHigh = openPower * (1.0 + switchPointMargin);
     nearHysteresisLow = hysteresisPower * (1.0 - switchPointMargin);
     nearHysteresisHigh = hysteresisPower * (1.0 + switchPointMargin);
+    surelyOpenPower = thresholdDb > lowestPowerSwitchDb ? nearOpenHigh : std::numeric_limits<double>::infinity();
 }
 
 float PauseGate::linearGainOf (float newGainDb, Running& r) noexcept

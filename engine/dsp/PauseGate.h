@@ -48,7 +48,8 @@ private:
 
     void loadDetector (const float* const* channels, int numActive, int start, int count, float* detector) const noexcept;
     float runGains (const float* detector, int count, float* gains, float* mixes) noexcept; // the largest cut in dB
-    float nextGain (float detector, Running& r) const noexcept; // envelope, switch and smoothing; the linear gain
+    float nextGain (Running& r) const noexcept; // switch and smoothing after the envelope; the linear gain
+    float smoothedGainDb (float target, float gainDb) const noexcept; // one step toward the target
     void applyGains (float* const* channels, int numActive, int start, int count, const float* gains, const float* mixes) noexcept;
     float levelDbOf (float power) const noexcept;
     void updateSwitch (bool atOrAboveThreshold, bool belowHysteresis, Running& r) const noexcept;
@@ -85,4 +86,5 @@ private:
     double nearOpenLow = 0.0, nearOpenHigh = 0.0;
     double nearHysteresisLow = 0.0, nearHysteresisHigh = 0.0;
     double wholeRangeBelow = 0.0;
+    double surelyOpenPower = 0.0; // at or above it the switch is open without the level in dB
 };

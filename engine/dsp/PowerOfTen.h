@@ -20,6 +20,11 @@ inline float powerOfTenAsFloat (double exponent) noexcept
     if (! (std::abs (exponent) < largestExponent))
         return static_cast<float> (std::pow (10.0, exponent));
 
+    // Closer to 1 than half a float step either side: a gain settling at 0 dB.
+    constexpr double roundsToOne = 1.0e-8;
+    if (std::abs (exponent) < roundsToOne)
+        return 1.0f;
+
     const double t = exponent * log2Of10;
     const int k = static_cast<int> (t < 0.0 ? t - 0.5 : t + 0.5);
     const double f = (t - k) * ln2; // |f| <= ln 2 / 2
