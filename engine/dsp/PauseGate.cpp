@@ -1,4 +1,5 @@
 #include "engine/dsp/PauseGate.h"
+#include "engine/dsp/LargestOf.h"
 #include "engine/dsp/PowerOfTen.h"
 #include "engine/dsp/TimeConstants.h"
 #include "engine/dsp/VectorClones.h"
@@ -17,6 +18,7 @@ namespace
     constexpr double holdSeconds = 0.12;
     constexpr float hysteresisDb = 3.0f;
     constexpr float silentLevelDb = -120.0f;
+    constexpr float silentGainDb = -100.0f; // and below the gain is 0
     constexpr float largestRangeDb = 48.0f;
     constexpr float shortestReleaseMs = 40.0f;
     constexpr float longestReleaseMs = 250.0f;
@@ -92,15 +94,19 @@ void PauseGate::process (juce::AudioBuffer<float>& buffer) noexcept
     if (thresholdDb != switchPowersThresholdDb || rangeDb != switchPowersRangeDb)
         updateSwitchPowers();
 
-    // Only the gain needs one sample after the other; the detector and the
-    // delayed output take a run at once.
-    std::array<float, runLength> detector, gains, mixes;
+    // Only the gain in dB and the crossfade need one sample after the other;
+    // the detector, the conversion and the delayed output take a run at once.
+    std::array<float, runLength> detector, gainsDb, gains, mixes;
     float largestCutDb = 0.0f;
     for (int start = 0; start < buffer.getNumSamples(); start += runLength)
     {
         const int count = std::min (runLength, buffer.getNumSamples() - start);
         loadDetector (channels, numActive, start, count, detector.data());
-        largestCutDb = std::max (largestCutDb, runGains (detector.data(), count, gains.data(), mixes.data()));
+        runGainsDb (detector.data(), count, gainsDb.data());
+        // No gain in dB is above 0, so the largest cut is the largest magnitude.
+        largestCutDb = std::max (largestCutDb, LargestOf::magnitude (gainsDb.data(), count));
+        linearGains (gainsDb.data(), count, gains.data());
+        runMixes (count, mixes.data());
         applyGains (channels, numActive, start, count, gains.data(), mixes.data());
     }
 
@@ -134,36 +140,35 @@ void PauseGate::loadDetector (const float* const* channels, int numActive, int s
     }
 }
 
-float PauseGate::runGains (const float* detector, int count, float* gains, float* mixes) noexcept
+void PauseGate::runGainsDb (const float* detector, int count, float* gainsDb) noexcept
 {
-    const float mixTarget = enabled ? 1.0f : 0.0f;
-    float largestCutDb = 0.0f;
     Running r = running;
     for (int i = 0; i < count; ++i)
     {
         r.envPower = detector[i] + (r.envPower - detector[i]) * envCoef;
-        // Clear of the switch points and over the threshold the gate is held
-        // open and its gain goes to 0 dB: most of every phrase.
+        // Most samples are clear of the switch points: over the threshold,
+        // where the gate is held open and goes to 0 dB, or far under it, where
+        // a closed gate goes to the whole range.
         if (r.envPower >= surelyOpenPower)
         {
             r.gateOpen = true;
             r.holdCounter = holdSamples;
             r.gainDb = smoothedGainDb (0.0f, r.gainDb);
-            gains[i] = linearGainOf (r.gainDb, r);
+        }
+        else if (r.envPower < surelyWholeRangePower && enabled && ! r.gateOpen && r.holdCounter <= 0)
+        {
+            r.gainDb = smoothedGainDb (-rangeDb, r.gainDb);
         }
         else
         {
-            gains[i] = nextGain (r);
+            updateGainDb (r);
         }
-        r.mix += (mixTarget - r.mix) * mixCoef;
-        mixes[i] = r.mix;
-        largestCutDb = std::max (largestCutDb, -r.gainDb);
+        gainsDb[i] = r.gainDb;
     }
     running = r;
-    return largestCutDb;
 }
 
-inline float PauseGate::nextGain (Running& r) const noexcept
+inline void PauseGate::updateGainDb (Running& r) const noexcept
 {
     const float envPower = r.envPower;
 
@@ -186,12 +191,57 @@ inline float PauseGate::nextGain (Running& r) const noexcept
         levelDb = levelDbOf (envPower);
     const float t = wholeRange ? -rangeDb : targetFollowsLevel ? targetGainDb (levelDb) : 0.0f;
     r.gainDb = smoothedGainDb (t, r.gainDb);
-    return linearGainOf (r.gainDb, r);
 }
 
 inline float PauseGate::smoothedGainDb (float target, float gainDb) const noexcept
 {
     return target + (gainDb - target) * (target > gainDb ? openCoef : closeCoef);
+}
+
+// A run at one gain (open, or resting at the floor) converts it once; a
+// moving one converts every sample.
+void PauseGate::linearGains (const float* gainsDb, int count, float* gains) noexcept
+{
+    if (isSteady (gainsDb, count))
+    {
+        std::fill (gains, gains + count, linearGainOf (gainsDb[0]));
+        return;
+    }
+
+    PowerOfTen::asFloats (gainsDb, 0.05, count, gains);
+    for (int i = 0; i < count; ++i)
+        gains[i] = gainsDb[i] > silentGainDb ? gains[i] : 0.0f;
+}
+
+bool PauseGate::isSteady (const float* gainsDb, int count) noexcept
+{
+    int moves = 0;
+    for (int i = 1; i < count; ++i)
+        moves |= static_cast<int> (gainsDb[i] != gainsDb[0]);
+    return moves == 0;
+}
+
+// The crossfade between the dry and the gated sound. It rests once a step
+// no longer moves it (short of its end, where the step rounds away), and
+// then the whole run takes that value.
+void PauseGate::runMixes (int count, float* mixes) noexcept
+{
+    const float mixTarget = enabled ? 1.0f : 0.0f;
+    const auto step = [this, mixTarget] (float mix) { return mix + (mixTarget - mix) * mixCoef; };
+    if (step (running.mix) == running.mix)
+    {
+        running.mix = step (running.mix);
+        std::fill (mixes, mixes + count, running.mix);
+        return;
+    }
+
+    float mix = running.mix;
+    for (int i = 0; i < count; ++i)
+    {
+        mix = step (mix);
+        mixes[i] = mix;
+    }
+    running.mix = mix;
 }
 
 // Each sample leaves the delay crossfaded between itself and itself gated.
@@ -230,20 +280,14 @@ void PauseGate::updateSwitchPowers() noexcept
     nearOpenHigh = openPower * (1.0 + switchPointMargin);
     nearHysteresisLow = hysteresisPower * (1.0 - switchPointMargin);
     nearHysteresisHigh = hysteresisPower * (1.0 + switchPointMargin);
-    surelyOpenPower = thresholdDb > lowestPowerSwitchDb ? nearOpenHigh : std::numeric_limits<double>::infinity();
+    const bool switchTakesPowers = thresholdDb > lowestPowerSwitchDb;
+    surelyOpenPower = switchTakesPowers ? nearOpenHigh : std::numeric_limits<double>::infinity();
+    surelyWholeRangePower = switchTakesPowers ? wholeRangeBelow : -std::numeric_limits<double>::infinity();
 }
 
-float PauseGate::linearGainOf (float newGainDb, Running& r) noexcept
+float PauseGate::linearGainOf (float gainDb) noexcept
 {
-    // Most of the time the gate rests at exactly 0 dB or at its floor.
-    if (newGainDb == 0.0f)
-        return 1.0f;
-    if (newGainDb != r.lastGainDb)
-    {
-        r.lastGainDb = newGainDb;
-        r.lastLinearGain = newGainDb > -100.0f ? powerOfTenAsFloat (0.05 * newGainDb) : 0.0f;
-    }
-    return r.lastLinearGain;
+    return gainDb > silentGainDb ? PowerOfTen::asFloat (0.05 * gainDb) : 0.0f;
 }
 
 void PauseGate::updateSwitch (bool atOrAboveThreshold, bool belowHysteresis, Running& r) const noexcept

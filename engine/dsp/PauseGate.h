@@ -40,21 +40,20 @@ private:
         float envPower = 0.0f;
         float gainDb = 0.0f;
         float mix = 1.0f;
-        // The last gain conversion, which a gate resting at its floor
-        // repeats sample after sample.
-        float lastGainDb = 0.0f;
-        float lastLinearGain = 1.0f;
     };
 
     void loadDetector (const float* const* channels, int numActive, int start, int count, float* detector) const noexcept;
-    float runGains (const float* detector, int count, float* gains, float* mixes) noexcept; // the largest cut in dB
-    float nextGain (Running& r) const noexcept; // switch and smoothing after the envelope; the linear gain
+    void runGainsDb (const float* detector, int count, float* gainsDb) noexcept;
+    void updateGainDb (Running& r) const noexcept; // switch and smoothing after the envelope
     float smoothedGainDb (float target, float gainDb) const noexcept; // one step toward the target
+    static void linearGains (const float* gainsDb, int count, float* gains) noexcept;
+    static bool isSteady (const float* gainsDb, int count) noexcept;
+    void runMixes (int count, float* mixes) noexcept;
     void applyGains (float* const* channels, int numActive, int start, int count, const float* gains, const float* mixes) noexcept;
     float levelDbOf (float power) const noexcept;
     void updateSwitch (bool atOrAboveThreshold, bool belowHysteresis, Running& r) const noexcept;
     float targetGainDb (float levelDb) const noexcept;
-    static float linearGainOf (float newGainDb, Running& r) noexcept;
+    static float linearGainOf (float gainDb) noexcept;
     void updateCloseCoef() noexcept;
     void updateSwitchPowers() noexcept;
 
@@ -86,5 +85,8 @@ private:
     double nearOpenLow = 0.0, nearOpenHigh = 0.0;
     double nearHysteresisLow = 0.0, nearHysteresisHigh = 0.0;
     double wholeRangeBelow = 0.0;
-    double surelyOpenPower = 0.0; // at or above it the switch is open without the level in dB
+    // At or above the first the switch is open, below the second a closed
+    // gate's target is the whole range, without the level in dB.
+    double surelyOpenPower = 0.0;
+    double surelyWholeRangePower = 0.0;
 };
