@@ -1,4 +1,5 @@
 #include "engine/dsp/DeClicker.h"
+#include "engine/dsp/FloatQuad.h"
 #include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
@@ -66,11 +67,13 @@ namespace
     // The butterfly helpers are always inlined, so that they take the vector
     // width of the transform that calls them.
 
-    // One radix-2 butterfly: a + w b and a - w b, in place.
-    forcedinline void butterfly (float& aRe, float& aIm, float& bRe, float& bIm, float wRe, float wIm) noexcept
+    // One radix-2 butterfly: a + w b and a - w b, in place; on floats or on
+    // quads of them.
+    template <typename Value>
+    forcedinline void butterfly (Value& aRe, Value& aIm, Value& bRe, Value& bIm, Value wRe, Value wIm) noexcept
     {
-        const float tRe = wRe * bRe - wIm * bIm;
-        const float tIm = wRe * bIm + wIm * bRe;
+        const Value tRe = wRe * bRe - wIm * bIm;
+        const Value tIm = wRe * bIm + wIm * bRe;
         bRe = aRe - tRe;
         bIm = aIm - tIm;
         aRe += tRe;
@@ -103,6 +106,41 @@ namespace
                 outRe[out + halfFrame] = bRe;
                 outIm[out + halfFrame] = bIm;
             }
+    }
+
+    // The stages of strides 4 and 2 on quads, their runs being too short for
+    // the compiler's own vectors. Stride 4: sub-transforms 0..3 side by side.
+    forcedinline void selfSortingStageOfFour (const float* inRe, const float* inIm, float* outRe, float* outIm,
+                                              const float* wRe, const float* wIm) noexcept
+    {
+        for (int j = 0; j < halfFrame / 4; ++j)
+        {
+            auto aRe = FloatQuad::load (inRe + 8 * j), aIm = FloatQuad::load (inIm + 8 * j);
+            auto bRe = FloatQuad::load (inRe + 8 * j + 4), bIm = FloatQuad::load (inIm + 8 * j + 4);
+            butterfly (aRe, aIm, bRe, bIm, FloatQuad::broadcast (wRe[j]), FloatQuad::broadcast (wIm[j]));
+            aRe.store (outRe + 4 * j);
+            aIm.store (outIm + 4 * j);
+            bRe.store (outRe + 4 * j + halfFrame);
+            bIm.store (outIm + 4 * j + halfFrame);
+        }
+    }
+
+    // Stride 2: elements j and j + 1 of sub-transforms 0 and 1.
+    forcedinline void selfSortingStageOfTwo (const float* inRe, const float* inIm, float* outRe, float* outIm,
+                                             const float* wRe, const float* wIm) noexcept
+    {
+        for (int j = 0; j < halfFrame / 2; j += 2)
+        {
+            const auto re0 = FloatQuad::load (inRe + 4 * j), re1 = FloatQuad::load (inRe + 4 * j + 4);
+            const auto im0 = FloatQuad::load (inIm + 4 * j), im1 = FloatQuad::load (inIm + 4 * j + 4);
+            auto aRe = FloatQuad::lowHalves (re0, re1), aIm = FloatQuad::lowHalves (im0, im1);
+            auto bRe = FloatQuad::highHalves (re0, re1), bIm = FloatQuad::highHalves (im0, im1);
+            butterfly (aRe, aIm, bRe, bIm, FloatQuad::pairsOf (wRe + j), FloatQuad::pairsOf (wIm + j));
+            aRe.store (outRe + 2 * j);
+            aIm.store (outIm + 2 * j);
+            bRe.store (outRe + 2 * j + halfFrame);
+            bIm.store (outIm + 2 * j + halfFrame);
+        }
     }
 
     template <typename Value>
@@ -514,6 +552,6 @@ void DeClicker::middleStages (const float* wRe, const float* wIm) noexcept
     selfSortingStage<32> (aRe, aIm, bRe, bIm, wRe + 1, wIm + 1);
     selfSortingStage<16> (bRe, bIm, aRe, aIm, wRe + 3, wIm + 3);
     selfSortingStage<8> (aRe, aIm, bRe, bIm, wRe + 7, wIm + 7);
-    selfSortingStage<4> (bRe, bIm, aRe, aIm, wRe + 15, wIm + 15);
-    selfSortingStage<2> (aRe, aIm, bRe, bIm, wRe + 31, wIm + 31);
+    selfSortingStageOfFour (bRe, bIm, aRe, aIm, wRe + 15, wIm + 15);
+    selfSortingStageOfTwo (aRe, aIm, bRe, bIm, wRe + 31, wIm + 31);
 }
