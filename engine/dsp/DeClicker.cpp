@@ -80,18 +80,21 @@ namespace
         aIm += tIm;
     }
 
-    // One stage of the self-sorting FFT. Its input holds 2 x stride
-    // sub-transforms of length 64 / stride, element j of sub-transform c at
-    // 2 x stride x j + c; sub-transform c, combined with c + stride through
-    // the twiddles w[j], gives the transform of twice the length, stored the
-    // same way with stride in place of 2 x stride. These are the butterflies
-    // of the in-place form, whose halves a and b are exactly these
-    // sub-transforms, kept where every stage reads and writes runs of stride
-    // contiguous values.
+    // The FFT's stages are those of the in-place form on bit-reversed input:
+    // stage L makes each of the 128 / L sub-transforms of length L (c, over
+    // the samples c, c + 128 / L, ...) from the two of half the length whose
+    // samples interleave in it, sub-transform c and c + 64 / L, through the
+    // butterflies with the twiddles w[j] of length L. Only where the values
+    // are kept differs, so that every stage reads and writes contiguous runs:
+    // through length 16, element j of sub-transform c lies at
+    // (128 / L) x j + c, the sub-transforms side by side; from length 32 on
+    // at L x c + j, one after the other.
+
+    // A stage with the sub-transforms side by side, stride = 64 / L of them.
     template <int stride>
-    forcedinline void selfSortingStage (const float* __restrict inRe, const float* __restrict inIm,
-                                        float* __restrict outRe, float* __restrict outIm,
-                                        const float* __restrict wRe, const float* __restrict wIm) noexcept
+    forcedinline void sideBySideStage (const float* __restrict inRe, const float* __restrict inIm,
+                                       float* __restrict outRe, float* __restrict outIm,
+                                       const float* __restrict wRe, const float* __restrict wIm) noexcept
     {
         for (int j = 0; j < halfFrame / stride; ++j)
             for (int c = 0; c < stride; ++c)
@@ -108,38 +111,64 @@ namespace
             }
     }
 
-    // The stages of strides 4 and 2 on quads, their runs being too short for
-    // the compiler's own vectors. Stride 4: sub-transforms 0..3 side by side.
-    forcedinline void selfSortingStageOfFour (const float* inRe, const float* inIm, float* outRe, float* outIm,
-                                              const float* wRe, const float* wIm) noexcept
+    // A stage with the sub-transforms one after the other, half = L / 2.
+    template <int half>
+    forcedinline void oneAfterAnotherStage (const float* __restrict inRe, const float* __restrict inIm,
+                                            float* __restrict outRe, float* __restrict outIm,
+                                            const float* __restrict wRe, const float* __restrict wIm) noexcept
     {
-        for (int j = 0; j < halfFrame / 4; ++j)
-        {
-            auto aRe = FloatQuad::load (inRe + 8 * j), aIm = FloatQuad::load (inIm + 8 * j);
-            auto bRe = FloatQuad::load (inRe + 8 * j + 4), bIm = FloatQuad::load (inIm + 8 * j + 4);
-            butterfly (aRe, aIm, bRe, bIm, FloatQuad::broadcast (wRe[j]), FloatQuad::broadcast (wIm[j]));
-            aRe.store (outRe + 4 * j);
-            aIm.store (outIm + 4 * j);
-            bRe.store (outRe + 4 * j + halfFrame);
-            bIm.store (outIm + 4 * j + halfFrame);
-        }
+        for (int c = 0; c < halfFrame / half; ++c)
+            for (int j = 0; j < half; ++j)
+            {
+                const int in = half * c + j;
+                const int out = 2 * half * c + j;
+                float aRe = inRe[in], aIm = inIm[in];
+                float bRe = inRe[in + halfFrame], bIm = inIm[in + halfFrame];
+                butterfly (aRe, aIm, bRe, bIm, wRe[j], wIm[j]);
+                outRe[out] = aRe;
+                outIm[out] = aIm;
+                outRe[out + half] = bRe;
+                outIm[out + half] = bIm;
+            }
     }
 
-    // Stride 2: elements j and j + 1 of sub-transforms 0 and 1.
-    forcedinline void selfSortingStageOfTwo (const float* inRe, const float* inIm, float* outRe, float* outIm,
-                                             const float* wRe, const float* wIm) noexcept
+    // Four quads of results, each holding sub-transforms 0..3 side by side
+    // for one of four consecutive elements, stored one after another: each
+    // sub-transform's four elements at out + 32 x c.
+    forcedinline void storeOneAfterAnother (FloatQuad q0, FloatQuad q1, FloatQuad q2, FloatQuad q3, float* out) noexcept
     {
-        for (int j = 0; j < halfFrame / 2; j += 2)
+        FloatQuad::transpose (q0, q1, q2, q3);
+        constexpr int length = 32;
+        q0.store (out);
+        q1.store (out + length);
+        q2.store (out + 2 * length);
+        q3.store (out + 3 * length);
+    }
+
+    // Length 32, from side by side to one after another: sub-transforms
+    // 0..3 side by side in quads, four elements j at a time, turned round on
+    // the way out. Their runs are too short for the compiler's own vectors.
+    forcedinline void turningStage (const float* inRe, const float* inIm, float* outRe, float* outIm,
+                                    const float* wRe, const float* wIm) noexcept
+    {
+        constexpr int half = 16;
+        for (int j0 = 0; j0 < half; j0 += 4)
         {
-            const auto re0 = FloatQuad::load (inRe + 4 * j), re1 = FloatQuad::load (inRe + 4 * j + 4);
-            const auto im0 = FloatQuad::load (inIm + 4 * j), im1 = FloatQuad::load (inIm + 4 * j + 4);
-            auto aRe = FloatQuad::lowHalves (re0, re1), aIm = FloatQuad::lowHalves (im0, im1);
-            auto bRe = FloatQuad::highHalves (re0, re1), bIm = FloatQuad::highHalves (im0, im1);
-            butterfly (aRe, aIm, bRe, bIm, FloatQuad::pairsOf (wRe + j), FloatQuad::pairsOf (wIm + j));
-            aRe.store (outRe + 2 * j);
-            aIm.store (outIm + 2 * j);
-            bRe.store (outRe + 2 * j + halfFrame);
-            bIm.store (outIm + 2 * j + halfFrame);
+            std::array<FloatQuad, 4> aRe, aIm, bRe, bIm;
+            for (size_t n = 0; n < 4; ++n)
+            {
+                const int j = j0 + static_cast<int> (n);
+                const int in = 8 * j;
+                aRe[n] = FloatQuad::load (inRe + in);
+                aIm[n] = FloatQuad::load (inIm + in);
+                bRe[n] = FloatQuad::load (inRe + in + 4);
+                bIm[n] = FloatQuad::load (inIm + in + 4);
+                butterfly (aRe[n], aIm[n], bRe[n], bIm[n], FloatQuad::broadcast (wRe[j]), FloatQuad::broadcast (wIm[j]));
+            }
+            storeOneAfterAnother (aRe[0], aRe[1], aRe[2], aRe[3], outRe + j0);
+            storeOneAfterAnother (aIm[0], aIm[1], aIm[2], aIm[3], outIm + j0);
+            storeOneAfterAnother (bRe[0], bRe[1], bRe[2], bRe[3], outRe + j0 + half);
+            storeOneAfterAnother (bIm[0], bIm[1], bIm[2], bIm[3], outIm + j0 + half);
         }
     }
 
@@ -485,16 +514,15 @@ void DeClicker::forwardTransform (const DeClickChannel& channel, Spectrum& slot)
 
     const float* wRe = table.re.data() + halfFrame - 1;
     const float* wIm = table.im.data() + halfFrame - 1;
-    for (int j = 0; j < halfFrame; ++j)
+    for (size_t j = 0; j < halfFrame; ++j)
     {
-        float aRe = workRe[static_cast<size_t> (2 * j)], aIm = workIm[static_cast<size_t> (2 * j)];
-        float bRe = workRe[static_cast<size_t> (2 * j + 1)], bIm = workIm[static_cast<size_t> (2 * j + 1)];
+        float aRe = workRe[j], aIm = workIm[j], bRe = workRe[j + halfFrame], bIm = workIm[j + halfFrame];
         butterfly (aRe, aIm, bRe, bIm, wRe[j], wIm[j]);
-        slot.re[static_cast<size_t> (j)] = aRe;
-        slot.im[static_cast<size_t> (j)] = aIm;
+        slot.re[j] = aRe;
+        slot.im[j] = aIm;
     }
 
-    float aRe = workRe[0], aIm = workIm[0], bRe = workRe[1], bIm = workIm[1];
+    float aRe = workRe[0], aIm = workIm[0], bRe = workRe[halfFrame], bIm = workIm[halfFrame];
     butterfly (aRe, aIm, bRe, bIm, wRe[0], wIm[0]);
     slot.re[halfFrame] = bRe;
     slot.im[halfFrame] = bIm;
@@ -531,12 +559,11 @@ void DeClicker::inverseTransform (const std::array<float, numBins>& re, const st
 
     const float* wRe = table.re.data() + halfFrame - 1;
     const float* wIm = table.im.data() + halfFrame - 1;
-    for (int j = 0; j < halfFrame; ++j)
+    for (size_t j = 0; j < halfFrame; ++j)
     {
-        const auto a = static_cast<size_t> (2 * j), b = a + 1;
-        const float tRe = wRe[j] * workRe[b] - wIm[j] * workIm[b];
-        fftRe[static_cast<size_t> (j + halfFrame)] = workRe[a] - tRe;
-        fftRe[static_cast<size_t> (j)] = workRe[a] + tRe;
+        const float tRe = wRe[j] * workRe[j + halfFrame] - wIm[j] * workIm[j + halfFrame];
+        fftRe[j + halfFrame] = workRe[j] - tRe;
+        fftRe[j] = workRe[j] + tRe;
     }
 }
 
@@ -549,9 +576,9 @@ void DeClicker::middleStages (const float* wRe, const float* wIm) noexcept
     float* aIm = fftIm.data();
     float* bRe = workRe.data();
     float* bIm = workIm.data();
-    selfSortingStage<32> (aRe, aIm, bRe, bIm, wRe + 1, wIm + 1);
-    selfSortingStage<16> (bRe, bIm, aRe, aIm, wRe + 3, wIm + 3);
-    selfSortingStage<8> (aRe, aIm, bRe, bIm, wRe + 7, wIm + 7);
-    selfSortingStageOfFour (bRe, bIm, aRe, aIm, wRe + 15, wIm + 15);
-    selfSortingStageOfTwo (aRe, aIm, bRe, bIm, wRe + 31, wIm + 31);
+    sideBySideStage<32> (aRe, aIm, bRe, bIm, wRe + 1, wIm + 1);
+    sideBySideStage<16> (bRe, bIm, aRe, aIm, wRe + 3, wIm + 3);
+    sideBySideStage<8> (aRe, aIm, bRe, bIm, wRe + 7, wIm + 7);
+    turningStage (bRe, bIm, aRe, aIm, wRe + 15, wIm + 15);
+    oneAfterAnotherStage<32> (aRe, aIm, bRe, bIm, wRe + 31, wIm + 31);
 }

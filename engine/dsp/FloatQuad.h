@@ -5,6 +5,7 @@
  #define TAMSIO_FLOAT_QUAD_SSE 1
 #else
  #define TAMSIO_FLOAT_QUAD_SSE 0
+ #include <utility>
 #endif
 
 // Four floats worked on side by side, for the short runs of a small FFT that
@@ -21,18 +22,13 @@ public:
     static FloatQuad load (const float* from) noexcept { return FloatQuad (_mm_loadu_ps (from)); }
     static FloatQuad broadcast (float value) noexcept { return FloatQuad (_mm_set1_ps (value)); }
 
-    // { p[0], p[0], p[1], p[1] }
-    static FloatQuad pairsOf (const float* p) noexcept
-    {
-        const __m128 two = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p));
-        return FloatQuad (_mm_unpacklo_ps (two, two));
-    }
-
-    // { x[0], x[1], y[0], y[1] } and { x[2], x[3], y[2], y[3] }
-    static FloatQuad lowHalves (FloatQuad x, FloatQuad y) noexcept { return FloatQuad (_mm_movelh_ps (x.lanes, y.lanes)); }
-    static FloatQuad highHalves (FloatQuad x, FloatQuad y) noexcept { return FloatQuad (_mm_movehl_ps (y.lanes, x.lanes)); }
-
     void store (float* to) const noexcept { _mm_storeu_ps (to, lanes); }
+
+    // Rows become columns: lane l of quad q changes place with lane q of quad l.
+    static void transpose (FloatQuad& q0, FloatQuad& q1, FloatQuad& q2, FloatQuad& q3) noexcept
+    {
+        _MM_TRANSPOSE4_PS (q0.lanes, q1.lanes, q2.lanes, q3.lanes);
+    }
 
     friend FloatQuad operator+ (FloatQuad x, FloatQuad y) noexcept { return FloatQuad (_mm_add_ps (x.lanes, y.lanes)); }
     friend FloatQuad operator- (FloatQuad x, FloatQuad y) noexcept { return FloatQuad (_mm_sub_ps (x.lanes, y.lanes)); }
@@ -40,14 +36,19 @@ public:
 #else
     static FloatQuad load (const float* from) noexcept { return { from[0], from[1], from[2], from[3] }; }
     static FloatQuad broadcast (float value) noexcept { return { value, value, value, value }; }
-    static FloatQuad pairsOf (const float* p) noexcept { return { p[0], p[0], p[1], p[1] }; }
-    static FloatQuad lowHalves (FloatQuad x, FloatQuad y) noexcept { return { x.v[0], x.v[1], y.v[0], y.v[1] }; }
-    static FloatQuad highHalves (FloatQuad x, FloatQuad y) noexcept { return { x.v[2], x.v[3], y.v[2], y.v[3] }; }
 
     void store (float* to) const noexcept
     {
         for (int i = 0; i < 4; ++i)
             to[i] = v[i];
+    }
+
+    static void transpose (FloatQuad& q0, FloatQuad& q1, FloatQuad& q2, FloatQuad& q3) noexcept
+    {
+        FloatQuad* rows[] = { &q0, &q1, &q2, &q3 };
+        for (int r = 0; r < 4; ++r)
+            for (int c = r + 1; c < 4; ++c)
+                std::swap (rows[r]->v[c], rows[c]->v[r]);
     }
 
     friend FloatQuad operator+ (FloatQuad x, FloatQuad y) noexcept { return { x.v[0] + y.v[0], x.v[1] + y.v[1], x.v[2] + y.v[2], x.v[3] + y.v[3] }; }
