@@ -426,10 +426,15 @@ bool DeClicker::findRepairGains (const DeClickChannel& channel, std::array<float
         if (bandEnd[b] < focusBin)
             continue;
 
+        // Most frames fail the first tests, so the medians are only taken as needed.
         const float c = centre.bandRms[b];
-        const float p = medianOver (past, [b] (const Spectrum& s) { return s.bandRms[b]; });
+        if (c < quietBandRms)
+            continue;
         const float f = medianOver (future, [b] (const Spectrum& s) { return s.bandRms[b]; });
-        if (c < quietBandRms || f > sustainedOnsetRatio * c || ! (c / (std::max (f, p) + ratioGuard) > bandRatio))
+        if (f > sustainedOnsetRatio * c)
+            continue;
+        const float p = medianOver (past, [b] (const Spectrum& s) { return s.bandRms[b]; });
+        if (! (c / (std::max (f, p) + ratioGuard) > bandRatio))
             continue;
 
         int count = 0;
