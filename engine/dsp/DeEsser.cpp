@@ -78,14 +78,15 @@ struct DeEsser::Chunk
 
 namespace
 {
-    // Samples 0 .. n - 1 of values change places with the ring's slots from
-    // pos on, wrapping round as often as needed: each value goes in and what
-    // went in ringLength samples earlier comes out.
+    // 1 where the sign changes, else 0.
     double crossesZero (float previous, float current) noexcept
     {
         return static_cast<double> ((current >= 0.0f) != (previous >= 0.0f));
     }
 
+    // Samples 0 .. n - 1 of values change places with the ring's slots from
+    // pos on, wrapping round as often as needed: each value goes in and what
+    // went in ringLength samples earlier comes out.
     void exchangeWithRing (float* values, float* ring, int ringLength, int pos, int n) noexcept
     {
         while (n > 0)
