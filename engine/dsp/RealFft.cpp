@@ -1,4 +1,5 @@
 #include "engine/dsp/RealFft.h"
+#include "engine/dsp/DoublePair.h"
 #include "engine/dsp/VectorClones.h"
 
 #include <juce_core/juce_core.h>
@@ -64,6 +65,81 @@ namespace
         }
     }
 
+    // Bin k of a real signal's spectrum from the packed bins k (a) and
+    // half - k (b): the even samples' spectrum E plus the odd samples'
+    // spectrum O turned by W = e^(-2 pi i k / size). Bin half - k is the
+    // conjugate of E - W O.
+    struct SplitBin
+    {
+        double evenRe, evenIm, turnedRe, turnedIm;
+    };
+
+    inline SplitBin splitBin (double aRe, double aIm, double bRe, double bIm, double c, double s) noexcept
+    {
+        const double evenRe = 0.5 * (aRe + bRe);
+        const double evenIm = 0.5 * (aIm - bIm);
+        const double oddRe = 0.5 * (aIm + bIm);
+        const double oddIm = -0.5 * (aRe - bRe);
+        return { evenRe, evenIm, c * oddRe - s * oddIm, c * oddIm + s * oddRe };
+    }
+
+    // Bins 1 .. count of the spectrum and their mirror images, from the packed
+    // bins read upwards from low and downwards from high. The bins written
+    // upwards and downwards never meet, which lets the compiler vectorise
+    // with the downward runs reversed in registers.
+    TAMSIO_VECTOR_CLONES
+    void splitBins (const double* __restrict lowRe, const double* __restrict lowIm,
+                    const double* __restrict highRe, const double* __restrict highIm,
+                    const double* __restrict wRe, const double* __restrict wIm,
+                    double* __restrict binLowRe, double* __restrict binLowIm,
+                    double* __restrict binHighRe, double* __restrict binHighIm, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const SplitBin bin = splitBin (lowRe[j], lowIm[j], highRe[-j], highIm[-j], wRe[j], wIm[j]);
+            binLowRe[j] = bin.evenRe + bin.turnedRe;
+            binLowIm[j] = bin.evenIm + bin.turnedIm;
+            binHighRe[-j] = bin.evenRe - bin.turnedRe;
+            binHighIm[-j] = bin.turnedIm - bin.evenIm;
+        }
+    }
+
+    // The inverse's packed spectrum at bin k from the bins k (a) and
+    // half - k (b) of the real spectrum; see RealFft::inverse.
+    struct PackedBin
+    {
+        double evenRe, evenIm, oddRe, oddIm;
+    };
+
+    inline PackedBin packBin (double aRe, double aIm, double bRe, double bIm, double c, double splitIm) noexcept
+    {
+        const double diffRe = aRe - bRe;
+        const double diffIm = aIm + bIm;
+        const double s = -splitIm;
+        return { aRe + bRe, aIm - bIm, diffRe * c - diffIm * s, diffRe * s + diffIm * c };
+    }
+
+    TAMSIO_VECTOR_CLONES
+    void packBins (const double* __restrict lowRe, const double* __restrict lowIm,
+                   const double* __restrict highRe, const double* __restrict highIm,
+                   const double* __restrict wRe, const double* __restrict wIm,
+                   double* __restrict packedLowRe, double* __restrict packedLowIm,
+                   double* __restrict packedHighRe, double* __restrict packedHighIm, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const PackedBin bin = packBin (lowRe[j], lowIm[j], highRe[-j], highIm[-j], wRe[j], wIm[j]);
+            packedLowRe[j] = bin.evenIm + bin.oddRe;
+            packedLowIm[j] = bin.evenRe - bin.oddIm;
+            packedHighRe[-j] = bin.oddRe - bin.evenIm;
+            packedHighIm[-j] = bin.evenRe + bin.oddIm;
+        }
+    }
+
+    // Where the four points of a group of the first stages lie, in quarters
+    // of the packed signal.
+    constexpr int firstStageOffsets[4] = { 0, 2, 1, 3 };
+
     int numBits (int length) noexcept
     {
         int bits = 0;
@@ -76,7 +152,7 @@ namespace
 RealFft::RealFft (int fftSize)
     : size (fftSize),
       half (fftSize / 2),
-      bitReverse (static_cast<size_t> (half)),
+      groupStart (static_cast<size_t> (half / 4)),
       splitRe (static_cast<size_t> (half)),
       splitIm (static_cast<size_t> (half)),
       packedRe (static_cast<size_t> (half)),
@@ -87,12 +163,12 @@ RealFft::RealFft (int fftSize)
     jassert (juce::isPowerOfTwo (size) && size >= 8);
 
     const int bits = numBits (half);
-    for (int n = 0; n < half; ++n)
+    for (int n = 0; n < half / 4; ++n)
     {
         int reversed = 0;
         for (int bit = 0; bit < bits; ++bit)
             reversed |= ((n >> bit) & 1) << (bits - 1 - bit);
-        bitReverse[static_cast<size_t> (n)] = reversed;
+        groupStart[static_cast<size_t> (n)] = reversed;
     }
 
     for (int length = 8; length <= half; length <<= 1)
@@ -114,32 +190,23 @@ void RealFft::forward (const double* samples, double* binRe, double* binIm) noex
 {
     // Even samples are the real part, odd samples the imaginary part of the
     // packed signal.
-    firstStages (samples, samples + 1, 2);
+    firstStages (samples);
     laterStages();
 
-    // Bin k is the even samples' spectrum E plus the odd samples' spectrum O
-    // turned by W = e^(-2 pi i k / size); both come from the packed bins k and
-    // half - k, and bin half - k is the conjugate of E - W O.
     binRe[0] = workRe[0] + workIm[0];
     binIm[0] = 0.0;
     binRe[half] = workRe[0] - workIm[0];
     binIm[half] = 0.0;
 
-    for (int k = 1; k <= half / 2; ++k)
-    {
-        const auto a = static_cast<size_t> (k), b = static_cast<size_t> (half - k);
-        const double evenRe = 0.5 * (workRe[a] + workRe[b]);
-        const double evenIm = 0.5 * (workIm[a] - workIm[b]);
-        const double oddRe = 0.5 * (workIm[a] + workIm[b]);
-        const double oddIm = -0.5 * (workRe[a] - workRe[b]);
-        const double c = splitRe[a], s = splitIm[a];
-        const double turnedRe = c * oddRe - s * oddIm;
-        const double turnedIm = c * oddIm + s * oddRe;
-        binRe[a] = evenRe + turnedRe;
-        binIm[a] = evenIm + turnedIm;
-        binRe[b] = evenRe - turnedRe;
-        binIm[b] = turnedIm - evenIm;
-    }
+    const int quarter = half / 2;
+    splitBins (workRe.data() + 1, workIm.data() + 1, workRe.data() + half - 1, workIm.data() + half - 1,
+               splitRe.data() + 1, splitIm.data() + 1, binRe + 1, binIm + 1, binRe + half - 1, binIm + half - 1, quarter - 1);
+
+    // The middle bin is its own mirror image.
+    const auto middle = static_cast<size_t> (quarter);
+    const SplitBin bin = splitBin (workRe[middle], workIm[middle], workRe[middle], workIm[middle], splitRe[middle], splitIm[middle]);
+    binRe[middle] = bin.evenRe - bin.turnedRe;
+    binIm[middle] = bin.turnedIm - bin.evenIm;
 }
 
 TAMSIO_VECTOR_CLONES
@@ -153,23 +220,16 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
     packedRe[0] = binRe[0] - binRe[half];
     packedIm[0] = binRe[0] + binRe[half];
 
-    for (int k = 1; k <= half / 2; ++k)
-    {
-        const auto a = static_cast<size_t> (k), b = static_cast<size_t> (half - k);
-        const double evenRe = binRe[a] + binRe[b];
-        const double evenIm = binIm[a] - binIm[b];
-        const double diffRe = binRe[a] - binRe[b];
-        const double diffIm = binIm[a] + binIm[b];
-        const double c = splitRe[a], s = -splitIm[a];
-        const double oddRe = diffRe * c - diffIm * s;
-        const double oddIm = diffRe * s + diffIm * c;
-        packedRe[a] = evenIm + oddRe;
-        packedIm[a] = evenRe - oddIm;
-        packedRe[b] = oddRe - evenIm;
-        packedIm[b] = evenRe + oddIm;
-    }
+    const int quarter = half / 2;
+    packBins (binRe + 1, binIm + 1, binRe + half - 1, binIm + half - 1, splitRe.data() + 1, splitIm.data() + 1,
+              packedRe.data() + 1, packedIm.data() + 1, packedRe.data() + half - 1, packedIm.data() + half - 1, quarter - 1);
 
-    firstStages (packedRe.data(), packedIm.data(), 1);
+    const auto middle = static_cast<size_t> (quarter);
+    const PackedBin bin = packBin (binRe[middle], binIm[middle], binRe[middle], binIm[middle], splitRe[middle], splitIm[middle]);
+    packedRe[middle] = bin.oddRe - bin.evenIm;
+    packedIm[middle] = bin.evenRe + bin.oddIm;
+
+    firstStages (packedRe.data(), packedIm.data());
     laterStages();
 
     const double scale = 1.0 / size;
@@ -180,46 +240,72 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
     }
 }
 
-// Reads the packed signal in bit-reversed order into the work arrays and runs
-// the butterflies of lengths 2 and 4, which need no twiddle products, on each
-// group of four points on the way.
-TAMSIO_VECTOR_CLONES
-void RealFft::firstStages (const double* sourceRe, const double* sourceIm, int stride) noexcept
+// One group of four points of the first stages: stage 2 pairs x[0] with x[1]
+// and x[2] with x[3], stage 4 pairs their sums and their differences, the
+// last difference turned by -i.
+inline void RealFft::firstGroup (const DoublePair* x, int p) noexcept
 {
-    for (int group = 0; group < half; group += 4)
+    const DoublePair y0 = x[0] + x[1], y1 = x[0] - x[1];
+    const DoublePair y2 = x[2] + x[3], y3 = x[2] - x[3];
+    const DoublePair turned = y3.swapped() * DoublePair::of (1.0, -1.0);
+
+    const DoublePair z0 = y0 + y2, z2 = y0 - y2;
+    const DoublePair z1 = y1 + turned, z3 = y1 - turned;
+
+    const auto at = static_cast<size_t> (groupStart[static_cast<size_t> (p)]);
+    DoublePair::firsts (z0, z1).store (workRe.data() + at);
+    DoublePair::firsts (z2, z3).store (workRe.data() + at + 2);
+    DoublePair::seconds (z0, z1).store (workIm.data() + at);
+    DoublePair::seconds (z2, z3).store (workIm.data() + at + 2);
+}
+
+// The butterflies of lengths 2 and 4, which need no twiddle products, over
+// the packed signal in its natural order: with the points in bit-reversed
+// order, group g of four is the points p, p + half / 2, p + half / 4 and
+// p + 3 half / 4, where p is g reversed. A complex point is one pair of lanes
+// on the way.
+TAMSIO_VECTOR_CLONES
+void RealFft::firstStages (const double* packed) noexcept
+{
+    const int quarter = half / 4;
+    DoublePair x[4];
+    for (int p = 0; p < quarter; ++p)
     {
-        double re[4], im[4];
+        for (int t = 0; t < 4; ++t)
+            x[t] = DoublePair::load (packed + 2 * (p + firstStageOffsets[t] * quarter));
+        firstGroup (x, p);
+    }
+}
+
+// The same from real and imaginary parts in separate arrays, two points at a
+// time with their parts exchanged between the two loads.
+TAMSIO_VECTOR_CLONES
+void RealFft::firstStages (const double* packedRe, const double* packedIm) noexcept
+{
+    const int quarter = half / 4;
+    DoublePair first[4], second[4];
+    int p = 0;
+    for (; p + 1 < quarter; p += 2)
+    {
         for (int t = 0; t < 4; ++t)
         {
-            const int from = stride * bitReverse[static_cast<size_t> (group + t)];
-            re[t] = sourceRe[from];
-            im[t] = sourceIm[from];
+            const int from = p + firstStageOffsets[t] * quarter;
+            const DoublePair re = DoublePair::load (packedRe + from), im = DoublePair::load (packedIm + from);
+            first[t] = DoublePair::firsts (re, im);
+            second[t] = DoublePair::seconds (re, im);
         }
+        firstGroup (first, p);
+        firstGroup (second, p + 1);
+    }
 
-        for (int t = 0; t < 4; t += 2)
+    if (p < quarter)
+    {
+        for (int t = 0; t < 4; ++t)
         {
-            const double tRe = re[t + 1], tIm = im[t + 1];
-            re[t + 1] = re[t] - tRe;
-            im[t + 1] = im[t] - tIm;
-            re[t] += tRe;
-            im[t] += tIm;
+            const int from = p + firstStageOffsets[t] * quarter;
+            first[t] = DoublePair::of (packedRe[from], packedIm[from]);
         }
-
-        const double tRe0 = re[2], tIm0 = im[2];
-        re[2] = re[0] - tRe0;
-        im[2] = im[0] - tIm0;
-        re[0] += tRe0;
-        im[0] += tIm0;
-
-        // Turned by -i.
-        const double tRe1 = im[3], tIm1 = -re[3];
-        re[3] = re[1] - tRe1;
-        im[3] = im[1] - tIm1;
-        re[1] += tRe1;
-        im[1] += tIm1;
-
-        std::copy (re, re + 4, workRe.begin() + group);
-        std::copy (im, im + 4, workIm.begin() + group);
+        firstGroup (first, p);
     }
 }
 
