@@ -28,9 +28,42 @@ namespace
         }
     }
 
-    // The butterflies of two successive stages over one block of the later
-    // one: stage "length" pairs a with b and c with d (twiddles w1), stage
-    // "2 x length" pairs a with c (first half of w2) and b with d (second half).
+    // The butterflies of two successive stages at point j of one block of
+    // the later one: stage "length" pairs a with b and c with d (twiddles w1),
+    // stage "2 x length" pairs a with c (first half of w2) and b with d
+    // (second half). Each of a, b, c and d is a quarter of the block.
+    inline void butterflyPairAt (double* aRe, double* aIm, double* bRe, double* bIm,
+                                 double* cRe, double* cIm, double* dRe, double* dIm,
+                                 const double* w1Re, const double* w1Im,
+                                 const double* w2Re, const double* w2Im, int quarter, int j) noexcept
+    {
+        const double tRe = bRe[j] * w1Re[j] - bIm[j] * w1Im[j];
+        const double tIm = bRe[j] * w1Im[j] + bIm[j] * w1Re[j];
+        const double b1Re = aRe[j] - tRe, b1Im = aIm[j] - tIm;
+        const double a1Re = aRe[j] + tRe, a1Im = aIm[j] + tIm;
+
+        const double uRe = dRe[j] * w1Re[j] - dIm[j] * w1Im[j];
+        const double uIm = dRe[j] * w1Im[j] + dIm[j] * w1Re[j];
+        const double d1Re = cRe[j] - uRe, d1Im = cIm[j] - uIm;
+        const double c1Re = cRe[j] + uRe, c1Im = cIm[j] + uIm;
+
+        const double vRe = c1Re * w2Re[j] - c1Im * w2Im[j];
+        const double vIm = c1Re * w2Im[j] + c1Im * w2Re[j];
+        cRe[j] = a1Re - vRe;
+        cIm[j] = a1Im - vIm;
+        aRe[j] = a1Re + vRe;
+        aIm[j] = a1Im + vIm;
+
+        const double xRe = d1Re * w2Re[j + quarter] - d1Im * w2Im[j + quarter];
+        const double xIm = d1Re * w2Im[j + quarter] + d1Im * w2Re[j + quarter];
+        dRe[j] = b1Re - xRe;
+        dIm[j] = b1Im - xIm;
+        bRe[j] = b1Re + xRe;
+        bIm[j] = b1Im + xIm;
+    }
+
+    // One block of a butterfly pair: the quarters never overlap, which the
+    // restrict qualifiers tell the compiler so that it can vectorise.
     TAMSIO_VECTOR_CLONES
     void butterflyPair (double* __restrict aRe, double* __restrict aIm, double* __restrict bRe, double* __restrict bIm,
                         double* __restrict cRe, double* __restrict cIm, double* __restrict dRe, double* __restrict dIm,
@@ -38,30 +71,25 @@ namespace
                         const double* __restrict w2Re, const double* __restrict w2Im, int quarter) noexcept
     {
         for (int j = 0; j < quarter; ++j)
+            butterflyPairAt (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, w1Re, w1Im, w2Re, w2Im, quarter, j);
+    }
+
+    // The stages of lengths 8 and 16 over all blocks of 16 points in one
+    // call: their quarters of four points are one vector, too short to pay
+    // for a call each.
+    TAMSIO_VECTOR_CLONES
+    void butterflyPairsOfEight (double* __restrict re, double* __restrict im,
+                                const double* __restrict w1Re, const double* __restrict w1Im,
+                                const double* __restrict w2Re, const double* __restrict w2Im, int numPoints) noexcept
+    {
+        constexpr int quarter = 4;
+        for (int start = 0; start < numPoints; start += 4 * quarter)
         {
-            const double tRe = bRe[j] * w1Re[j] - bIm[j] * w1Im[j];
-            const double tIm = bRe[j] * w1Im[j] + bIm[j] * w1Re[j];
-            const double b1Re = aRe[j] - tRe, b1Im = aIm[j] - tIm;
-            const double a1Re = aRe[j] + tRe, a1Im = aIm[j] + tIm;
-
-            const double uRe = dRe[j] * w1Re[j] - dIm[j] * w1Im[j];
-            const double uIm = dRe[j] * w1Im[j] + dIm[j] * w1Re[j];
-            const double d1Re = cRe[j] - uRe, d1Im = cIm[j] - uIm;
-            const double c1Re = cRe[j] + uRe, c1Im = cIm[j] + uIm;
-
-            const double vRe = c1Re * w2Re[j] - c1Im * w2Im[j];
-            const double vIm = c1Re * w2Im[j] + c1Im * w2Re[j];
-            cRe[j] = a1Re - vRe;
-            cIm[j] = a1Im - vIm;
-            aRe[j] = a1Re + vRe;
-            aIm[j] = a1Im + vIm;
-
-            const double xRe = d1Re * w2Re[j + quarter] - d1Im * w2Im[j + quarter];
-            const double xIm = d1Re * w2Im[j + quarter] + d1Im * w2Re[j + quarter];
-            dRe[j] = b1Re - xRe;
-            dIm[j] = b1Im - xIm;
-            bRe[j] = b1Re + xRe;
-            bIm[j] = b1Im + xIm;
+            double* const aRe = re + start;
+            double* const aIm = im + start;
+            for (int j = 0; j < quarter; ++j)
+                butterflyPairAt (aRe, aIm, aRe + quarter, aIm + quarter, aRe + 2 * quarter, aIm + 2 * quarter,
+                                 aRe + 3 * quarter, aIm + 3 * quarter, w1Re, w1Im, w2Re, w2Im, quarter, j);
         }
     }
 
@@ -319,6 +347,14 @@ void RealFft::laterStages() noexcept
     const double* wRe = twiddleRe.data();
     const double* wIm = twiddleIm.data();
     int length = 8;
+
+    if (2 * length <= half)
+    {
+        butterflyPairsOfEight (re, im, wRe, wIm, wRe + length / 2, wIm + length / 2, half);
+        wRe += length / 2 + length;
+        wIm += length / 2 + length;
+        length *= 4;
+    }
 
     for (; 2 * length <= half; length *= 4)
     {
