@@ -26,55 +26,6 @@ public:
     }
 
     static DoublePair broadcast (double value) noexcept { return of (value, value); }
-
-    // Two adjacent doubles in memory, any alignment.
-    static DoublePair load (const double* from) noexcept
-    {
-#if TAMSIO_DOUBLE_PAIR_SSE2
-        return DoublePair (_mm_loadu_pd (from));
-#else
-        return DoublePair (from[0], from[1]);
-#endif
-    }
-
-    void store (double* to) const noexcept
-    {
-#if TAMSIO_DOUBLE_PAIR_SSE2
-        _mm_storeu_pd (to, lanes);
-#else
-        to[0] = a;
-        to[1] = b;
-#endif
-    }
-
-    // The first lanes of x and y, and their second lanes: the two halves of a
-    // 2 x 2 transpose.
-    static DoublePair firsts (DoublePair x, DoublePair y) noexcept
-    {
-#if TAMSIO_DOUBLE_PAIR_SSE2
-        return DoublePair (_mm_unpacklo_pd (x.lanes, y.lanes));
-#else
-        return DoublePair (x.a, y.a);
-#endif
-    }
-
-    static DoublePair seconds (DoublePair x, DoublePair y) noexcept
-    {
-#if TAMSIO_DOUBLE_PAIR_SSE2
-        return DoublePair (_mm_unpackhi_pd (x.lanes, y.lanes));
-#else
-        return DoublePair (x.b, y.b);
-#endif
-    }
-
-    DoublePair swapped() const noexcept
-    {
-#if TAMSIO_DOUBLE_PAIR_SSE2
-        return DoublePair (_mm_shuffle_pd (lanes, lanes, 1));
-#else
-        return DoublePair (b, a);
-#endif
-    }
     static DoublePair fromFloats (float first, float second) noexcept { return of (first, second); }
 
     double first() const noexcept

@@ -1,5 +1,5 @@
 #include "engine/dsp/RealFft.h"
-#include "engine/dsp/DoublePair.h"
+#include "engine/dsp/DoubleQuad.h"
 #include "engine/dsp/VectorClones.h"
 
 #include <juce_core/juce_core.h>
@@ -268,72 +268,97 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
     }
 }
 
-// One group of four points of the first stages: stage 2 pairs x[0] with x[1]
-// and x[2] with x[3], stage 4 pairs their sums and their differences, the
-// last difference turned by -i.
-inline void RealFft::firstGroup (const DoublePair* x, int p) noexcept
+// Four groups of four points of the first stages, one group in each lane:
+// stage 2 pairs x0 with x1 and x2 with x3, stage 4 pairs their sums and
+// their differences, the last difference turned by -i. Lane l holds the
+// group of point p[l].
+inline void RealFft::firstGroups (const DoubleQuad* re, const DoubleQuad* im, const int* p) noexcept
 {
-    const DoublePair y0 = x[0] + x[1], y1 = x[0] - x[1];
-    const DoublePair y2 = x[2] + x[3], y3 = x[2] - x[3];
-    const DoublePair turned = y3.swapped() * DoublePair::of (1.0, -1.0);
+    const DoubleQuad y0Re = re[0] + re[1], y1Re = re[0] - re[1], y2Re = re[2] + re[3], y3Re = re[2] - re[3];
+    const DoubleQuad y0Im = im[0] + im[1], y1Im = im[0] - im[1], y2Im = im[2] + im[3], y3Im = im[2] - im[3];
+    const DoubleQuad turnedRe = y3Im, turnedIm = -y3Re;
 
-    const DoublePair z0 = y0 + y2, z2 = y0 - y2;
-    const DoublePair z1 = y1 + turned, z3 = y1 - turned;
+    const DoubleQuad z[2][4] = { { y0Re + y2Re, y1Re + turnedRe, y0Re - y2Re, y1Re - turnedRe },
+                                 { y0Im + y2Im, y1Im + turnedIm, y0Im - y2Im, y1Im - turnedIm } };
+    double* const work[2] = { workRe.data(), workIm.data() };
 
-    const auto at = static_cast<size_t> (groupStart[static_cast<size_t> (p)]);
-    DoublePair::firsts (z0, z1).store (workRe.data() + at);
-    DoublePair::firsts (z2, z3).store (workRe.data() + at + 2);
-    DoublePair::seconds (z0, z1).store (workIm.data() + at);
-    DoublePair::seconds (z2, z3).store (workIm.data() + at + 2);
+    // Transposed, so that each lane's group is stored as one run of four.
+    for (int part = 0; part < 2; ++part)
+    {
+        const DoubleQuad evens01 = DoubleQuad::evens (z[part][0], z[part][1]), odds01 = DoubleQuad::odds (z[part][0], z[part][1]);
+        const DoubleQuad evens23 = DoubleQuad::evens (z[part][2], z[part][3]), odds23 = DoubleQuad::odds (z[part][2], z[part][3]);
+        DoubleQuad::lows (evens01, evens23).store (work[part] + groupStart[static_cast<size_t> (p[0])]);
+        DoubleQuad::lows (odds01, odds23).store (work[part] + groupStart[static_cast<size_t> (p[1])]);
+        DoubleQuad::highs (evens01, evens23).store (work[part] + groupStart[static_cast<size_t> (p[2])]);
+        DoubleQuad::highs (odds01, odds23).store (work[part] + groupStart[static_cast<size_t> (p[3])]);
+    }
+}
+
+// The same for one group at a time, for the short transforms whose first
+// stages have fewer than four groups.
+void RealFft::firstGroupsOneByOne (const double* re, const double* im, int stride) noexcept
+{
+    const int quarter = half / 4;
+    for (int p = 0; p < quarter; ++p)
+    {
+        DoubleQuad xRe[4], xIm[4];
+        for (int t = 0; t < 4; ++t)
+        {
+            const int from = stride * (p + firstStageOffsets[t] * quarter);
+            xRe[t] = DoubleQuad::broadcast (re[from]);
+            xIm[t] = DoubleQuad::broadcast (im[from]);
+        }
+        const int lanes[4] = { p, p, p, p };
+        firstGroups (xRe, xIm, lanes);
+    }
 }
 
 // The butterflies of lengths 2 and 4, which need no twiddle products, over
 // the packed signal in its natural order: with the points in bit-reversed
 // order, group g of four is the points p, p + half / 2, p + half / 4 and
-// p + 3 half / 4, where p is g reversed. A complex point is one pair of lanes
-// on the way.
+// p + 3 half / 4, where p is g reversed. Four groups are worked on at a time,
+// their real and imaginary parts separated on loading.
 TAMSIO_VECTOR_CLONES
 void RealFft::firstStages (const double* packed) noexcept
 {
     const int quarter = half / 4;
-    DoublePair x[4];
-    for (int p = 0; p < quarter; ++p)
+    if (quarter < 4)
+        return firstGroupsOneByOne (packed, packed + 1, 2);
+
+    DoubleQuad re[4], im[4];
+    for (int p = 0; p < quarter; p += 4)
     {
         for (int t = 0; t < 4; ++t)
-            x[t] = DoublePair::load (packed + 2 * (p + firstStageOffsets[t] * quarter));
-        firstGroup (x, p);
+        {
+            const double* const from = packed + 2 * (p + firstStageOffsets[t] * quarter);
+            const DoubleQuad first = DoubleQuad::load (from), second = DoubleQuad::load (from + 4);
+            re[t] = DoubleQuad::evens (first, second);
+            im[t] = DoubleQuad::odds (first, second);
+        }
+        const int lanes[4] = { p, p + 2, p + 1, p + 3 };
+        firstGroups (re, im, lanes);
     }
 }
 
-// The same from real and imaginary parts in separate arrays, two points at a
-// time with their parts exchanged between the two loads.
+// The same from real and imaginary parts in separate arrays.
 TAMSIO_VECTOR_CLONES
-void RealFft::firstStages (const double* packedRe, const double* packedIm) noexcept
+void RealFft::firstStages (const double* sourceRe, const double* sourceIm) noexcept
 {
     const int quarter = half / 4;
-    DoublePair first[4], second[4];
-    int p = 0;
-    for (; p + 1 < quarter; p += 2)
-    {
-        for (int t = 0; t < 4; ++t)
-        {
-            const int from = p + firstStageOffsets[t] * quarter;
-            const DoublePair re = DoublePair::load (packedRe + from), im = DoublePair::load (packedIm + from);
-            first[t] = DoublePair::firsts (re, im);
-            second[t] = DoublePair::seconds (re, im);
-        }
-        firstGroup (first, p);
-        firstGroup (second, p + 1);
-    }
+    if (quarter < 4)
+        return firstGroupsOneByOne (sourceRe, sourceIm, 1);
 
-    if (p < quarter)
+    DoubleQuad re[4], im[4];
+    for (int p = 0; p < quarter; p += 4)
     {
         for (int t = 0; t < 4; ++t)
         {
             const int from = p + firstStageOffsets[t] * quarter;
-            first[t] = DoublePair::of (packedRe[from], packedIm[from]);
+            re[t] = DoubleQuad::load (sourceRe + from);
+            im[t] = DoubleQuad::load (sourceIm + from);
         }
-        firstGroup (first, p);
+        const int lanes[4] = { p, p + 1, p + 2, p + 3 };
+        firstGroups (re, im, lanes);
     }
 }
 

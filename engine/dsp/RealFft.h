@@ -2,7 +2,7 @@
 
 #include <vector>
 
-class DoublePair;
+class DoubleQuad;
 
 // Fourier transform of real signals in double precision: a signal of `size`
 // samples is packed into a complex signal of size / 2 points, transformed by
@@ -26,8 +26,9 @@ public:
 
 private:
     void firstStages (const double* packed) noexcept;
-    void firstStages (const double* packedRe, const double* packedIm) noexcept;
-    void firstGroup (const DoublePair* x, int p) noexcept;
+    void firstStages (const double* sourceRe, const double* sourceIm) noexcept;
+    void firstGroups (const DoubleQuad* re, const DoubleQuad* im, const int* p) noexcept;
+    void firstGroupsOneByOne (const double* re, const double* im, int stride) noexcept;
     void laterStages() noexcept;
 
     int size = 0;
