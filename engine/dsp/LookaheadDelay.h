@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -47,7 +48,55 @@ public:
             position = 0;
     }
 
+    // The largest magnitude over channels 0 .. numActive - 1 of each frame
+    // that leaves in the next count steps, if samples start .. start + count - 1
+    // of channels enter in them: the delay's frames first, then the entering
+    // ones delayed.
+    void leavingPeaks (const float* const* channels, int numActive, int start, int count, float* peaks) const noexcept
+    {
+        std::fill_n (peaks, count, 0.0f);
+        const int fromRing = std::min (count, length);
+        for (int k = 0; k < numActive; ++k)
+        {
+            int slot = position;
+            for (int i = 0; i < fromRing; ++i)
+            {
+                peaks[i] = std::max (peaks[i], std::abs (ring[index (slot, k)]));
+                if (++slot == length)
+                    slot = 0;
+            }
+            for (int i = fromRing; i < count; ++i)
+                peaks[i] = std::max (peaks[i], std::abs (channels[k][start + i - length]));
+        }
+    }
+
+    // count steps of exchange at once, step i with gains[i] and mixes[i]:
+    // each channel on its own, which changes nothing as channels never mix.
+    void exchangeRun (float* const* channels, int numActive, int start, int count, const float* gains, const float* mixes) noexcept
+    {
+        for (int k = 0; k < numActive; ++k)
+        {
+            float* x = channels[k] + start;
+            int slot = position;
+            for (int i = 0; i < count; ++i)
+            {
+                float& kept = ring[index (slot, k)];
+                const float d = kept;
+                kept = x[i];
+                x[i] = d + (gains[i] * d - d) * mixes[i];
+                if (++slot == length)
+                    slot = 0;
+            }
+        }
+        position = (position + count) % length;
+    }
+
 private:
+    std::size_t index (int slot, int channel) const noexcept
+    {
+        return static_cast<std::size_t> (slot) * static_cast<std::size_t> (numChannels) + static_cast<std::size_t> (channel);
+    }
+
     int length = 1;
     int numChannels = 2;
     int position = 0;

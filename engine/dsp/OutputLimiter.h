@@ -35,9 +35,15 @@ public:
     float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
 
 private:
-    // One frame, given the largest true-peak estimate of its channels.
-    float limitFrame (float* const* channels, int numActive, int i, float stretchPeak) noexcept;
-    void followNeeds() noexcept;
+    // A run of frames goes through in three passes, each over the whole run:
+    // the needs the detectors' estimates call for, the ramp's gain after each
+    // frame (the one step that depends on the step before), and the frames
+    // leaving the delay limited by those gains.
+    void measureNeeds (const float* const* channels, int numActive, int start, int count, float* needs) noexcept;
+    void followNeeds (const float* needs, int count, float* gains) noexcept;
+    void followNeed (float need) noexcept;
+    float limitLeaving (float* const* channels, int numActive, int start, int count, const float* gains) noexcept; // the smallest gain applied
+    void followMix (int count, float* mixes) noexcept;
     void updateCoefficients() noexcept;
 
     double sampleRate = 48000.0;
