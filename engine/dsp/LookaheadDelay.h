@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -48,53 +47,40 @@ public:
             position = 0;
     }
 
-    // The largest magnitude over channels 0 .. numActive - 1 of each frame
-    // that leaves in the next count steps, if samples start .. start + count - 1
-    // of channels enter in them: the delay's frames first, then the entering
-    // ones delayed.
-    void leavingPeaks (const float* const* channels, int numActive, int start, int count, float* peaks) const noexcept
+    // count steps of exchange at once without the crossfade: the frames
+    // leaving go to leaving (channel k's at leaving + k * leavingStride) and
+    // samples start .. start + count - 1 of channels take their places, as
+    // count calls of exchange would leave the delay. The caller writes the
+    // output from the leaving frames.
+    void exchangeRun (const float* const* channels, int numActive, int start, int count, float* leaving, int leavingStride) noexcept
     {
-        std::fill_n (peaks, count, 0.0f);
-        const int fromRing = std::min (count, length);
+        const int fromDelay = std::min (count, length);
         for (int k = 0; k < numActive; ++k)
         {
-            int slot = position;
-            for (int i = 0; i < fromRing; ++i)
-            {
-                peaks[i] = std::max (peaks[i], std::abs (ring[index (slot, k)]));
-                if (++slot == length)
-                    slot = 0;
-            }
-            for (int i = fromRing; i < count; ++i)
-                peaks[i] = std::max (peaks[i], std::abs (channels[k][start + i - length]));
-        }
-    }
-
-    // count steps of exchange at once, step i with gains[i] and mixes[i]:
-    // each channel on its own, which changes nothing as channels never mix.
-    void exchangeRun (float* const* channels, int numActive, int start, int count, const float* gains, const float* mixes) noexcept
-    {
-        for (int k = 0; k < numActive; ++k)
-        {
-            float* x = channels[k] + start;
-            int slot = position;
-            for (int i = 0; i < count; ++i)
-            {
-                float& kept = ring[index (slot, k)];
-                const float d = kept;
-                kept = x[i];
-                x[i] = d + (gains[i] * d - d) * mixes[i];
-                if (++slot == length)
-                    slot = 0;
-            }
+            float* out = leaving + static_cast<std::ptrdiff_t> (k) * leavingStride;
+            const float* in = channels[k] + start;
+            forEachSlot (0, fromDelay, [&] (int i, float* frame) { out[i] = frame[k]; });
+            std::copy (in, in + count - fromDelay, out + fromDelay);
+            forEachSlot (count - fromDelay, count, [&] (int i, float* frame) { frame[k] = in[i]; });
         }
         position = (position + count) % length;
     }
 
 private:
-    std::size_t index (int slot, int channel) const noexcept
+    // visit (i, frame) for steps first .. last - 1 from now, each with the
+    // frame its slot holds, the ring walked in unbroken stretches.
+    template <typename Visit>
+    void forEachSlot (int first, int last, Visit&& visit) noexcept
     {
-        return static_cast<std::size_t> (slot) * static_cast<std::size_t> (numChannels) + static_cast<std::size_t> (channel);
+        int slot = (position + first) % length;
+        for (int i = first; i < last;)
+        {
+            const int n = std::min (last - i, length - slot);
+            float* frame = ring.data() + static_cast<std::size_t> (slot) * static_cast<std::size_t> (numChannels);
+            for (const int end = i + n; i < end; ++i, frame += numChannels)
+                visit (i, frame);
+            slot = 0;
+        }
     }
 
     int length = 1;

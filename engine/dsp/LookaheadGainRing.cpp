@@ -76,11 +76,16 @@ void LookaheadGainRing::write (int position, float neededGain) noexcept
     if (node (index) == neededGain)
         return;
 
-    // Every ancestor is recomputed: a fixed number of steps costs less than
-    // the mispredicted stop where a minimum stays.
+    // Every ancestor is recomputed, the minimum carried up beside each
+    // sibling: a fixed number of steps costs less than the mispredicted stop
+    // where a minimum stays.
     node (index) = neededGain;
+    float below = neededGain;
     for (; index > 1; index /= 2)
-        node (index / 2) = std::min (node (index & ~1), node (index | 1));
+    {
+        below = std::min (below, node (index ^ 1));
+        node (index / 2) = below;
+    }
 }
 
 float LookaheadGainRing::steepestLine (float currentGain, int newest) const noexcept

@@ -33,6 +33,7 @@ OutputLimiter::OutputLimiter()
     // Sized for the default rate so that even an unprepared limiter is safe to run.
     delayRing.prepare (lookahead, numChannels);
     gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
+    leavingFrames.assign (static_cast<size_t> (numChannels * runLength), 0.0f);
 }
 
 void OutputLimiter::setEnabled (bool shouldLimit)
@@ -72,6 +73,7 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
     delayRing.prepare (lookahead, numChannels);
     gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
     peakDetectors.assign (static_cast<size_t> (numChannels), TruePeakDetector());
+    leavingFrames.assign (static_cast<size_t> (numChannels * runLength), 0.0f);
     reset();
 }
 
@@ -180,22 +182,33 @@ void OutputLimiter::followNeed (float need) noexcept
 
 float OutputLimiter::limitLeaving (float* const* channels, int numActive, int start, int count, const float* gains) noexcept
 {
+    float* const leaving = leavingFrames.data();
+    const auto leavingOf = [leaving] (int k) { return leaving + static_cast<std::ptrdiff_t> (k) * runLength; };
+    delayRing.exchangeRun (channels, numActive, start, count, leaving, runLength);
+
     std::array<float, runLength> applied, mixes;
-    delayRing.leavingPeaks (channels, numActive, start, count, applied.data());
+    std::fill_n (applied.begin(), count, 0.0f);
+    for (int k = 0; k < numActive; ++k)
+        for (int i = 0; i < count; ++i)
+            applied[static_cast<size_t> (i)] = std::max (applied[static_cast<size_t> (i)], std::abs (leavingOf (k)[i]));
 
     // The frame leaving never exceeds the ceiling, whatever the ramp did.
-    float smallest = 1.0f;
     for (int i = 0; i < count; ++i)
     {
         const float peak = applied[static_cast<size_t> (i)];
         const float limited = ceilingLinear / (peak > 0.0f ? peak : 1.0f);
         applied[static_cast<size_t> (i)] = peak * gains[i] > ceilingLinear && peak > 0.0f ? limited : gains[i];
-        smallest = std::min (smallest, applied[static_cast<size_t> (i)]);
     }
 
     followMix (count, mixes.data());
-    delayRing.exchangeRun (channels, numActive, start, count, applied.data(), mixes.data());
-    return smallest;
+    for (int k = 0; k < numActive; ++k)
+    {
+        float* out = channels[k] + start;
+        const float* d = leavingOf (k);
+        for (int i = 0; i < count; ++i)
+            out[i] = d[i] + (applied[static_cast<size_t> (i)] * d[i] - d[i]) * mixes[static_cast<size_t> (i)];
+    }
+    return *std::min_element (applied.begin(), applied.begin() + count);
 }
 
 void OutputLimiter::followMix (int count, float* mixes) noexcept

@@ -60,6 +60,7 @@ private:
     LookaheadGainRing gainRing; // one slot per frame whose need is known, lookahead - detector delay
     int needIndex = 0;          // gainRing's slot of the newest need
     std::vector<TruePeakDetector> peakDetectors = std::vector<TruePeakDetector> (2);
+    std::vector<float> leavingFrames; // a run's frames leaving the delay, one row of runLength per channel
     float lastStretchPeak = 0.0f; // the detectors' previous estimate, the stretch before the newest frame with a need
     float gain = 1.0f;
     float releaseGain = 1.0f;
