@@ -237,7 +237,7 @@ private:
     void updateToneEq() noexcept;
     void publishReadings (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts) noexcept;
     void addWaveformRecords (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts, float levelGrDb) noexcept;
-    void pushWaveformRecord() noexcept;
+    void pushWaveformRecord (const WaveformRecord& record) noexcept;
     void clearWaveformRecords() noexcept;
     float blockTruePeak (const ChunkFacts& facts) const noexcept;
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
@@ -295,12 +295,18 @@ private:
     OutputLimiter outputLimiter;
     OutputClipper outputClipper;
 
-    // Record accumulator of the waveform FIFO (audio thread only).
+    // What the waveform record being filled has gathered so far (audio thread only).
+    struct RecordAccumulator
+    {
+        int count = 0;
+        float inputPeak = 0.0f, outputPeak = 0.0f, grMax = 0.0f;
+        double inputSumSq = 0.0, outputSumSq = 0.0;
+
+        WaveformRecord record() const noexcept;
+    };
     double recordRate = 48000.0;
     int recordPeriod = 480;
-    int recordCount = 0;
-    float recordInputPeak = 0.0f, recordOutputPeak = 0.0f, recordGrMax = 0.0f;
-    double recordInputSumSq = 0.0, recordOutputSumSq = 0.0;
+    RecordAccumulator recordAccumulator;
 
     // The dry ring holds two channels per frame (a mono input in both); the
     // input peak ring the largest input magnitude of each frame. Both are a

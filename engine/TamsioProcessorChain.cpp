@@ -1,6 +1,7 @@
 #include "engine/TamsioProcessor.h"
 #include "engine/TamsioProcessorShared.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -347,24 +348,38 @@ void TamsioProcessor::updateToneEq() noexcept
     toneEq.setAirGain (eqAirDbParam->get());
 }
 
+// The chunk goes into the rings in stretches that end where a ring wraps, so
+// each stretch is a plain loop over contiguous frames.
 float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
 {
     const int numChannels = chunk.getNumChannels();
-    const float* left = chunk.getReadPointer (0);
-    const float* right = chunk.getReadPointer (numChannels > 1 ? 1 : 0);
+    const float* const* input = chunk.getArrayOfReadPointers();
+    const float* left = input[0];
+    const float* right = input[numChannels > 1 ? 1 : 0];
     float blockPeak = 0.0f;
 
-    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    for (int start = 0; start < chunk.getNumSamples();)
     {
-        float peak = 0.0f;
-        for (int channel = 0; channel < numChannels; ++channel)
-            peak = juce::jmax (peak, std::abs (chunk.getReadPointer (channel)[i]));
+        const int count = juce::jmin (chunk.getNumSamples() - start, ringSize - ringIndex);
+        float* dry = bypassDryRing.data() + 2 * ringIndex;
+        float* peaks = inputPeakRing.data() + ringIndex;
 
-        bypassDryRing[static_cast<size_t> (2 * ringIndex)] = left[i];
-        bypassDryRing[static_cast<size_t> (2 * ringIndex + 1)] = right[i];
-        inputPeakRing[static_cast<size_t> (ringIndex)] = peak;
-        blockPeak = juce::jmax (blockPeak, peak);
-        ringIndex = ringPosition (ringIndex + 1);
+        for (int i = 0; i < count; ++i)
+        {
+            dry[2 * i] = left[start + i];
+            dry[2 * i + 1] = right[start + i];
+        }
+
+        std::fill_n (peaks, count, 0.0f);
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < count; ++i)
+                peaks[i] = juce::jmax (peaks[i], std::abs (input[channel][start + i]));
+
+        for (int i = 0; i < count; ++i)
+            blockPeak = juce::jmax (blockPeak, peaks[i]);
+
+        start += count;
+        ringIndex = ringPosition (ringIndex + count);
     }
 
     return blockPeak;

@@ -26,9 +26,7 @@ namespace
 // what is queued and starts its own partial record over.
 void TamsioProcessor::clearWaveformRecords() noexcept
 {
-    recordCount = 0;
-    recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
-    recordInputSumSq = recordOutputSumSq = 0.0;
+    recordAccumulator = {};
     waveformFlushRequested.store (true, std::memory_order_release);
 }
 
@@ -99,36 +97,46 @@ void TamsioProcessor::addWaveformRecords (const juce::AudioBuffer<float>& chunk,
         return;
 
     // The input peak is read as far back as the output is delayed, so a record
-    // compares input and output of the same moment.
+    // compares input and output of the same moment. The accumulator stays in
+    // registers through the chunk.
     const int numSamples = chunk.getNumSamples();
+    const int numChannels = chunk.getNumChannels();
+    const float* const* output = chunk.getArrayOfReadPointers();
     const int inputStart = ringIndex - chainLatency - numSamples;
+    auto gathered = recordAccumulator;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float in = inputPeakRing[static_cast<size_t> (ringPosition (inputStart + i))];
         float out = 0.0f;
-        for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
-            out = juce::jmax (out, std::abs (chunk.getReadPointer (channel)[i]));
+        for (int channel = 0; channel < numChannels; ++channel)
+            out = juce::jmax (out, std::abs (output[channel][i]));
 
-        recordInputPeak = juce::jmax (recordInputPeak, in);
-        recordOutputPeak = juce::jmax (recordOutputPeak, out);
-        recordGrMax = juce::jmax (recordGrMax, levelGrDb);
-        recordInputSumSq += static_cast<double> (in) * in;
-        recordOutputSumSq += static_cast<double> (out) * out;
-        if (++recordCount >= recordPeriod)
-            pushWaveformRecord();
+        gathered.inputPeak = juce::jmax (gathered.inputPeak, in);
+        gathered.outputPeak = juce::jmax (gathered.outputPeak, out);
+        gathered.grMax = juce::jmax (gathered.grMax, levelGrDb);
+        gathered.inputSumSq += static_cast<double> (in) * in;
+        gathered.outputSumSq += static_cast<double> (out) * out;
+        if (++gathered.count >= recordPeriod)
+        {
+            pushWaveformRecord (gathered.record());
+            gathered = {};
+        }
     }
+
+    recordAccumulator = gathered;
 }
 
-// A full ring drops the record; either way the accumulator starts over.
-void TamsioProcessor::pushWaveformRecord() noexcept
+WaveformRecord TamsioProcessor::RecordAccumulator::record() const noexcept
 {
-    const WaveformRecord record { recordInputPeak,
-                                  static_cast<float> (std::sqrt (recordInputSumSq / recordCount)),
-                                  recordOutputPeak,
-                                  static_cast<float> (std::sqrt (recordOutputSumSq / recordCount)),
-                                  recordGrMax };
+    return { inputPeak, static_cast<float> (std::sqrt (inputSumSq / count)),
+             outputPeak, static_cast<float> (std::sqrt (outputSumSq / count)),
+             grMax };
+}
 
+// A full ring drops the record.
+void TamsioProcessor::pushWaveformRecord (const WaveformRecord& record) noexcept
+{
     const int write = waveformWriteIndex.load (std::memory_order_relaxed);
     const int next = (write + 1) % waveformFifoSize;
     if (next != waveformReadIndex.load (std::memory_order_acquire))
@@ -136,10 +144,6 @@ void TamsioProcessor::pushWaveformRecord() noexcept
         waveformFifo[static_cast<size_t> (write)] = record;
         waveformWriteIndex.store (next, std::memory_order_release);
     }
-
-    recordCount = 0;
-    recordInputPeak = recordOutputPeak = recordGrMax = 0.0f;
-    recordInputSumSq = recordOutputSumSq = 0.0;
 }
 
 MeterSnapshot TamsioProcessor::readMeterReadings() noexcept
