@@ -15,6 +15,7 @@ namespace
     constexpr float qStep = 0.01f;
     constexpr double cutStepDb = 0.02;
     constexpr std::uint32_t redesignInterval = 8; // bounds the trigonometry per block
+    constexpr int chunkLength = 64;               // samples detected ahead of their cut in one go
 
     constexpr double lookaheadSeconds = 0.0015;
     constexpr double bodyLowHz = 150.0;
@@ -43,16 +44,54 @@ namespace
 
 // What runs side by side for a block: the detector's two cascades share their
 // input, so the S band (first lane) and the body (second lane) go together,
-// with their envelopes; a stereo cut runs its two channels together.
+// with their envelopes; a stereo cut runs its two channels together, a mono
+// cut runs its channel in both lanes.
 struct DeEsser::Lanes
 {
     BiquadPair detectFirst;  // band-pass 1 | body high-pass
     BiquadPair detectSecond; // band-pass 2 | body low-pass
     DoublePair envelopes;    // S band | body
     DoublePair envelopeCoefs;
-    BiquadPair stereoCut;
-    bool stereo = false;
+    BiquadPair cutPair;
+    int cutChannels = 0; // channels that go through the pair: 1, 2, or 0 for another count
 };
+
+// A stretch of a block taken step by step, each step a loop of its own: the
+// mono mix and the lookahead delay over all of it, the detector, what cut it
+// wants, the cut following that and cutting the delayed audio, and the
+// crossfade of cut and dry. The filters run in loops without library calls
+// (logarithm, redesign), so their state stays in registers.
+struct DeEsser::Chunk
+{
+    int length = 0;
+    float mono[chunkLength];
+    float sBand[chunkLength]; // the S band in; after its delay, the S band out
+    double sPower[chunkLength];
+    double bodyPower[chunkLength];
+    double zcRate[chunkLength];
+    double ratio[chunkLength]; // S band to body
+    double wanted[chunkLength];
+    float wet[chunkLength];
+    float cut[2][chunkLength]; // the cut audio of the paired channels, before the crossfade
+};
+
+namespace
+{
+    // Samples 0 .. n - 1 of values change places with the ring's slots from
+    // pos on, wrapping round as often as needed: each value goes in and what
+    // went in ringLength samples earlier comes out.
+    void exchangeWithRing (float* values, float* ring, int ringLength, int pos, int n) noexcept
+    {
+        while (n > 0)
+        {
+            const int run = std::min (n, ringLength - pos);
+            std::swap_ranges (values, values + run, ring + pos);
+            values += run;
+            n -= run;
+            pos = 0;
+        }
+    }
+}
 
 DeEsser::DeEsser()
 {
@@ -126,7 +165,6 @@ void DeEsser::prepare (double newSampleRate, int newNumChannels)
 
     delayRing.assign (static_cast<size_t> (lookahead * numChannels), 0.0f);
     sDelay.assign (static_cast<size_t> (lookahead), 0.0f);
-    delayedFrame.assign (static_cast<size_t> (numChannels), 0.0f);
 
     updateFilters();
     reset();
@@ -138,13 +176,10 @@ void DeEsser::reset() noexcept
         stage->clearStates();
 
     sEnv = bodyEnv = envelopeFloor;
-    zcRate = cutDb = designedCutDb = 0.0;
-    prevMono = 0.0f;
+    running = Running {};
+    running.mix = enabled ? 1.0 : 0.0;
     grDb = 0.0f;
-    pos = 0;
-    sampleCounter = 0;
-    mix = enabled ? 1.0 : 0.0;
-    designCut();
+    designCut (running.designedCutDb);
     std::fill (delayRing.begin(), delayRing.end(), 0.0f);
     std::fill (sDelay.begin(), sDelay.end(), 0.0f);
 }
@@ -155,12 +190,12 @@ void DeEsser::updateFilters() noexcept
     designBandPass (bandPass1, sampleRate, frequency, bandQ);
     designBandPass (bandPass2, sampleRate, frequency, bandQ);
     cutShape = peakShape (sampleRate, frequency, q);
-    designCut();
+    designCut (running.designedCutDb);
 }
 
-void DeEsser::designCut() noexcept
+void DeEsser::designCut (double cutDb) noexcept
 {
-    designPeak (cutStage, cutShape, -designedCutDb);
+    designPeak (cutStage, cutShape, -cutDb);
 }
 
 DeEsser::Detection DeEsser::detectionForAmount() const noexcept
@@ -182,6 +217,7 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
     const int channels = std::min (buffer.getNumChannels(), numChannels);
     float* const* audio = buffer.getArrayOfWritePointers();
     const auto detection = detectionForAmount();
+    const bool cutting = enabled && detection.maxCutDb > smallestUsefulCutDb;
     double blockMax = 0.0;
 
     Lanes lanes;
@@ -189,110 +225,244 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
     lanes.detectSecond = BiquadPair (bandPass2, 0, bodyLowPass, 0);
     lanes.envelopes = DoublePair::of (sEnv, bodyEnv);
     lanes.envelopeCoefs = DoublePair::of (sEnvCoef, bodyEnvCoef);
-    lanes.stereo = channels == 2;
-    if (lanes.stereo)
-        lanes.stereoCut = BiquadPair (cutStage);
+    lanes.cutChannels = channels <= 2 ? channels : 0;
+    if (lanes.cutChannels > 0)
+        lanes.cutPair = BiquadPair (cutStage, 0, cutStage, channels - 1);
+    Running r = running;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    Chunk chunk;
+    for (int start = 0; start < buffer.getNumSamples(); start += chunkLength)
     {
-        processFrame (audio, i, channels, detection, lanes);
-        if (enabled)
-            blockMax = std::max (blockMax, cutDb);
+        chunk.length = std::min (chunkLength, buffer.getNumSamples() - start);
+        mixDown (audio, start, channels, chunk);
+        for (int c = 0; c < channels; ++c)
+            exchangeWithRing (audio[c] + start, delayRing.data() + c * lookahead, lookahead, r.pos, chunk.length);
+
+        detect (lanes, r, chunk);
+        exchangeWithRing (chunk.sBand, sDelay.data(), lookahead, r.pos, chunk.length);
+        r.pos = (r.pos + chunk.length) % lookahead;
+
+        if (cutting)
+            findWantedCuts (detection, chunk);
+        else
+            std::fill (chunk.wanted, chunk.wanted + chunk.length, 0.0);
+        cutChunk (audio, start, channels, lanes, r, chunk, blockMax);
     }
 
+    running = r;
     lanes.detectFirst.storeInto (bandPass1, 0, bodyHighPass, 0);
     lanes.detectSecond.storeInto (bandPass2, 0, bodyLowPass, 0);
     sEnv = lanes.envelopes.first();
     bodyEnv = lanes.envelopes.second();
-    if (lanes.stereo)
-        lanes.stereoCut.storeInto (cutStage);
+    if (lanes.cutChannels > 0)
+        lanes.cutPair.storeInto (cutStage, 0, cutStage, channels - 1);
 
     grDb = enabled ? static_cast<float> (blockMax) : 0.0f;
 }
 
-forcedinline void DeEsser::processFrame (float* const* audio, int i, int channels, const Detection& detection, Lanes& lanes) noexcept
+// The mean of the channels, which the detector listens to.
+void DeEsser::mixDown (const float* const* audio, int start, int channels, Chunk& chunk) const noexcept
 {
-    float* slot = delayRing.data() + static_cast<size_t> (pos * numChannels);
-    float sum = 0.0f;
+    std::fill (chunk.mono, chunk.mono + chunk.length, 0.0f);
     for (int c = 0; c < channels; ++c)
     {
-        delayedFrame[static_cast<size_t> (c)] = slot[c];
-        slot[c] = audio[c][i];
-        sum += audio[c][i];
-    }
-    const float mono = sum / static_cast<float> (std::max (channels, 1));
-
-    const DoublePair bands = lanes.detectSecond.process (lanes.detectFirst.process (DoublePair::broadcast (mono)).roundedToFloat());
-    const DoublePair roundedBands = bands.roundedToFloat();
-    const float sOut = sDelay[static_cast<size_t> (pos)];
-    sDelay[static_cast<size_t> (pos)] = static_cast<float> (bands.first());
-
-    const double crossing = (mono >= 0.0f) != (prevMono >= 0.0f) ? 1.0 : 0.0;
-    prevMono = mono;
-
-    lanes.envelopes = lanes.envelopes + (roundedBands * roundedBands - lanes.envelopes) * lanes.envelopeCoefs;
-    zcRate += (crossing - zcRate) * zcCoef;
-
-    const double wanted = wantedCutDb (detection, lanes.envelopes.first(), lanes.envelopes.second());
-    cutDb = (cutDb - wanted) * (wanted > cutDb ? attackCoef : releaseCoef) + wanted;
-
-    if (++sampleCounter % redesignInterval == 0 && std::abs (cutDb - designedCutDb) > cutStepDb)
-    {
-        designedCutDb = cutDb;
-        designCut(); // the state pairs carry on: no click at a redesign
-        if (lanes.stereo)
-            lanes.stereoCut.takeCoefficients (cutStage, cutStage);
+        const float* in = audio[c] + start;
+        for (int k = 0; k < chunk.length; ++k)
+            chunk.mono[k] += in[k];
     }
 
-    mix += ((enabled ? 1.0 : 0.0) - mix) * mixCoef;
-    const float wet = static_cast<float> (mix);
-
-    if (enabled && listen)
-    {
-        for (int c = 0; c < channels; ++c)
-            audio[c][i] = sOut;
-    }
-    else if (lanes.stereo)
-    {
-        const float dryLeft = delayedFrame[0], dryRight = delayedFrame[1];
-        float cutLeft, cutRight;
-        lanes.stereoCut.process (DoublePair::fromFloats (dryLeft, dryRight)).toFloats (cutLeft, cutRight);
-        audio[0][i] = wet * (cutLeft - dryLeft) + dryLeft;
-        audio[1][i] = wet * (cutRight - dryRight) + dryRight;
-    }
-    else
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const float dry = delayedFrame[static_cast<size_t> (c)];
-            audio[c][i] = wet * (static_cast<float> (cutStage.processSample (dry, c)) - dry) + dry;
-        }
-    }
-
-    if (++pos == lookahead)
-        pos = 0;
+    const float channelCount = static_cast<float> (std::max (channels, 1));
+    for (int k = 0; k < chunk.length; ++k)
+        chunk.mono[k] /= channelCount;
 }
 
-double DeEsser::wantedCutDb (const Detection& detection, double sPower, double bodyPower) const noexcept
+// The detector filters, the envelopes and the crossing rate over the chunk.
+// The running values are copied in and out: the chunk's stores could
+// otherwise alias them and keep them in memory.
+void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept
 {
-    if (! enabled || sPower <= detection.thresholdPower || detection.maxCutDb <= smallestUsefulCutDb)
-        return 0.0;
+    const double crossingCoef = zcCoef;
+    BiquadPair first = lanes.detectFirst, second = lanes.detectSecond;
+    DoublePair envelopes = lanes.envelopes;
+    const DoublePair envelopeCoefs = lanes.envelopeCoefs;
+    double zcRate = running.zcRate;
+    float prevMono = running.prevMono;
 
-    // Mostly the ratio alone shows that no cut or the largest cut is wanted,
-    // without its logarithm.
-    const double ratio = (sPower + ratioGuard) / (bodyPower + ratioGuard);
-    const bool voiced = zcRate < sibilantCrossingRate;
-    if (ratio < detection.kneeRatio * (1.0 - decisionMargin) || (voiced && ratio < 1.0 - decisionMargin))
-        return 0.0;
-    if (ratio > detection.saturationRatio * (1.0 + decisionMargin) && (! voiced || ratio > 1.0 + decisionMargin))
-        return detection.maxCutDb;
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        const float mono = chunk.mono[k];
+        const DoublePair bands = second.process (first.process (DoublePair::broadcast (mono)).roundedToFloat());
+        const DoublePair roundedBands = bands.roundedToFloat();
+        chunk.sBand[k] = static_cast<float> (bands.first());
 
+        const double crossing = (mono >= 0.0f) != (prevMono >= 0.0f) ? 1.0 : 0.0;
+        prevMono = mono;
+
+        envelopes = envelopes + (roundedBands * roundedBands - envelopes) * envelopeCoefs;
+        zcRate += (crossing - zcRate) * crossingCoef;
+        chunk.sPower[k] = envelopes.first();
+        chunk.bodyPower[k] = envelopes.second();
+        chunk.zcRate[k] = zcRate;
+    }
+
+    lanes.detectFirst = first;
+    lanes.detectSecond = second;
+    lanes.envelopes = envelopes;
+    running.zcRate = zcRate;
+    running.prevMono = prevMono;
+}
+
+// What cut the detector wants at each sample of the chunk. Mostly the ratio
+// alone shows that no cut or the largest cut is wanted, without its
+// logarithm: those samples are decided in a loop without branches, the rest
+// after it.
+void DeEsser::findWantedCuts (const Detection& detection, Chunk& chunk) const noexcept
+{
+    constexpr double undecided = -1.0;
+    const double noCutBelow = detection.kneeRatio * (1.0 - decisionMargin);
+    const double fullCutAbove = detection.saturationRatio * (1.0 + decisionMargin);
+    const double sibilantRate = sibilantCrossingRate;
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        const double sPower = chunk.sPower[k];
+        const double ratio = (sPower + ratioGuard) / (chunk.bodyPower[k] + ratioGuard);
+        const bool voiced = chunk.zcRate[k] < sibilantRate;
+        const bool noCut = (sPower <= detection.thresholdPower) | (ratio < noCutBelow) | (voiced & (ratio < 1.0 - decisionMargin));
+        const bool fullCut = (ratio > fullCutAbove) & (! voiced | (ratio > 1.0 + decisionMargin));
+        chunk.ratio[k] = ratio;
+        chunk.wanted[k] = noCut ? 0.0 : (fullCut ? detection.maxCutDb : undecided);
+    }
+
+    for (int k = 0; k < chunk.length; ++k)
+        if (chunk.wanted[k] == undecided)
+            chunk.wanted[k] = kneeCutDb (detection, chunk.ratio[k], chunk.zcRate[k] < sibilantRate);
+}
+
+double DeEsser::kneeCutDb (const Detection& detection, double ratio, bool voiced) noexcept
+{
     const double ratioDb = 10.0 * std::log10 (ratio);
     const double x = ratioDb - detection.offsetDb;
-    if (x <= -kneeHalfWidthDb || (zcRate < sibilantCrossingRate && ratioDb <= 0.0))
+    if (x <= -kneeHalfWidthDb || (voiced && ratioDb <= 0.0))
         return 0.0;
 
     // A parabola that meets the 1.35 dB/dB line at x = 2 (2.7 dB of cut).
     const double cut = x < kneeHalfWidthDb ? (x + kneeHalfWidthDb) * (x + kneeHalfWidthDb) * cutSlope * 0.125 : cutSlope * x;
     return std::min (detection.maxCutDb, cut);
+}
+
+// One step of the cut's attack and release towards what the detector wants,
+// and of the on/off crossfade.
+forcedinline void DeEsser::follow (Running& r, double wanted, double& blockMax) const noexcept
+{
+    r.cutDb = (r.cutDb - wanted) * (wanted > r.cutDb ? attackCoef : releaseCoef) + wanted;
+    blockMax = std::max (blockMax, r.cutDb);
+    ++r.sampleCounter;
+    r.mix += ((enabled ? 1.0 : 0.0) - r.mix) * mixCoef;
+}
+
+// Every redesignInterval steps the cut filter takes up a cut that has moved on.
+forcedinline bool DeEsser::needsRedesign (Running& r) const noexcept
+{
+    if (r.sampleCounter % redesignInterval != 0 || std::abs (r.cutDb - r.designedCutDb) <= cutStepDb)
+        return false;
+    r.designedCutDb = r.cutDb;
+    return true;
+}
+
+// While listening the cut filter stands still: only its last design counts.
+void DeEsser::followWhileListening (Running& running, const Chunk& chunk, double& blockMax) noexcept
+{
+    Running r = running;
+    double largest = blockMax;
+    bool redesigned = false;
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        follow (r, chunk.wanted[k], largest);
+        redesigned = needsRedesign (r) || redesigned;
+    }
+    running = r;
+    blockMax = largest;
+    if (redesigned)
+        designCut (r.designedCutDb);
+}
+
+// The cut follows what the detector wants sample by sample, and cutSample (k)
+// cuts the delayed audio, each sample with the design in force; takeDesign()
+// hands a new design to where cutSample runs it. The steps between two that
+// may redesign run without a call; the filter state carries on through a
+// redesign, so it makes no click.
+template <typename CutSample, typename TakeDesign>
+void DeEsser::followAndCut (Running& running, Chunk& chunk, double& blockMax, CutSample&& cutSample, TakeDesign&& takeDesign) noexcept
+{
+    // Copies, so that they stay in registers between the redesigns' calls.
+    Running r = running;
+    double largest = blockMax;
+    for (int k = 0; k < chunk.length;)
+    {
+        const int untilRedesign = static_cast<int> (redesignInterval - 1 - r.sampleCounter % redesignInterval);
+        for (const int plainEnd = std::min (chunk.length, k + untilRedesign); k < plainEnd; ++k)
+        {
+            follow (r, chunk.wanted[k], largest);
+            chunk.wet[k] = static_cast<float> (r.mix);
+            cutSample (k);
+        }
+        if (k == chunk.length)
+            break;
+
+        follow (r, chunk.wanted[k], largest);
+        chunk.wet[k] = static_cast<float> (r.mix);
+        if (needsRedesign (r))
+        {
+            designCut (r.designedCutDb);
+            takeDesign();
+        }
+        cutSample (k);
+        ++k;
+    }
+    running = r;
+    blockMax = largest;
+}
+
+// The chunk's output from its delayed audio, which stands in the buffer.
+void DeEsser::cutChunk (float* const* audio, int start, int channels, Lanes& lanes, Running& r, Chunk& chunk, double& blockMax) noexcept
+{
+    if (enabled && listen)
+    {
+        followWhileListening (r, chunk, blockMax);
+        for (int c = 0; c < channels; ++c)
+            std::copy (chunk.sBand, chunk.sBand + chunk.length, audio[c] + start);
+        return;
+    }
+
+    if (lanes.cutChannels == 0)
+    {
+        followAndCut (r, chunk, blockMax, [&] (int k)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                float& sample = audio[c][start + k];
+                const float dry = sample;
+                sample = chunk.wet[k] * (static_cast<float> (cutStage.processSample (dry, c)) - dry) + dry;
+            }
+        }, [] {});
+        return;
+    }
+
+    // The pair's lanes: channels 0 and 1, or channel 0 twice.
+    const float* firstDry = audio[0] + start;
+    const float* secondDry = audio[channels - 1] + start;
+    BiquadPair pair = lanes.cutPair;
+    followAndCut (r, chunk, blockMax, [&] (int k)
+    {
+        pair.process (DoublePair::fromFloats (firstDry[k], secondDry[k])).toFloats (chunk.cut[0][k], chunk.cut[1][k]);
+    }, [&] { pair.takeCoefficients (cutStage, cutStage); });
+    lanes.cutPair = pair;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* samples = audio[c] + start;
+        const float* cut = chunk.cut[c];
+        for (int k = 0; k < chunk.length; ++k)
+            samples[k] = chunk.wet[k] * (cut[k] - samples[k]) + samples[k];
+    }
 }

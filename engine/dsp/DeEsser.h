@@ -50,13 +50,34 @@ private:
         double saturationRatio; // ratio from which the cut is the largest one
     };
 
+    // What changes sample by sample; a block keeps it in registers.
+    struct Running
+    {
+        double zcRate = 0.0;
+        double cutDb = 0.0;
+        double designedCutDb = 0.0;
+        double mix = 0.0;
+        float prevMono = 0.0f;
+        int pos = 0;
+        std::uint32_t sampleCounter = 0; // only its value modulo 8 matters; wraps by definition
+    };
+
     struct Lanes;
+    struct Chunk;
 
     void updateFilters() noexcept;
-    void designCut() noexcept;
+    void designCut (double cutDb) noexcept;
     Detection detectionForAmount() const noexcept;
-    void processFrame (float* const* audio, int i, int channels, const Detection& detection, Lanes& lanes) noexcept;
-    double wantedCutDb (const Detection& detection, double sPower, double bodyPower) const noexcept;
+    void mixDown (const float* const* audio, int start, int channels, Chunk& chunk) const noexcept;
+    void detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept;
+    void findWantedCuts (const Detection& detection, Chunk& chunk) const noexcept;
+    static double kneeCutDb (const Detection& detection, double ratio, bool voiced) noexcept;
+    void follow (Running& r, double wanted, double& blockMax) const noexcept;
+    bool needsRedesign (Running& r) const noexcept;
+    void followWhileListening (Running& r, const Chunk& chunk, double& blockMax) noexcept;
+    template <typename CutSample, typename TakeDesign>
+    void followAndCut (Running& r, Chunk& chunk, double& blockMax, CutSample&& cutSample, TakeDesign&& takeDesign) noexcept;
+    void cutChunk (float* const* audio, int start, int channels, Lanes& lanes, Running& r, Chunk& chunk, double& blockMax) noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -72,22 +93,15 @@ private:
     BiquadStage bodyHighPass, bodyLowPass;
     double sEnv = 1.0e-12;
     double bodyEnv = 1.0e-12;
-    double zcRate = 0.0;
-    double cutDb = 0.0;
-    double designedCutDb = 0.0;
-    float prevMono = 0.0f;
     double sEnvCoef = 0.0;
     double bodyEnvCoef = 0.0;
     double zcCoef = 0.0;
     double attackCoef = 0.0;
     double releaseCoef = 0.0;
     double mixCoef = 0.0;
-    double mix = 0.0;
     double sibilantCrossingRate = 0.0;
     int lookahead = 72;
-    int pos = 0;
-    std::uint32_t sampleCounter = 0; // only its value modulo 8 matters; wraps by definition
+    Running running;
     std::vector<float> delayRing;
     std::vector<float> sDelay;
-    std::vector<float> delayedFrame;
 };

@@ -171,19 +171,22 @@ TEST (DeEsser, DetectsOnTheMeanOfTheChannels)
 
 TEST (DeEsser, SwitchedOffItOnlyDelaysWhateverListenSays)
 {
-    for (const bool listen : { false, true })
-    {
-        Setting setting { 1.0f };
-        setting.enabled = false;
-        setting.listen = listen;
-        auto deEsser = preparedDeEsser (setting);
-        auto buffer = testing_support::toBuffer (sibilant, 2);
-        deEsser.process (buffer);
-        SCOPED_TRACE (listen ? "listen on" : "listen off");
-        EXPECT_EQ (deEsser.getGainReductionDb(), 0.0f);
-        expectDelayedBy (buffer, sibilant, 0, deEsser.getLookahead());
-        expectDelayedBy (buffer, sibilant, 1, deEsser.getLookahead());
-    }
+    // At 8 kHz the delay is shorter than the stretch the de-esser works on at
+    // once, so it wraps round several times within one.
+    for (const double sampleRate : { 8000.0, 48000.0 })
+        for (const bool listen : { false, true })
+        {
+            Setting setting { 1.0f };
+            setting.enabled = false;
+            setting.listen = listen;
+            auto deEsser = preparedDeEsser (setting, 2, sampleRate);
+            auto buffer = testing_support::toBuffer (sibilant, 2);
+            deEsser.process (buffer);
+            SCOPED_TRACE (std::to_string (sampleRate) + (listen ? " Hz, listen on" : " Hz, listen off"));
+            EXPECT_EQ (deEsser.getGainReductionDb(), 0.0f);
+            expectDelayedBy (buffer, sibilant, 0, deEsser.getLookahead());
+            expectDelayedBy (buffer, sibilant, 1, deEsser.getLookahead());
+        }
 }
 
 TEST (DeEsser, ListenPlaysTheDelayedSBandOnEveryChannel)
@@ -268,41 +271,62 @@ TEST (DeEsser, ChannelsBeyondThePreparedOnesPassUnchanged)
     EXPECT_GT (deEsser.getGainReductionDb(), 10.0f);
 }
 
-// The de-esser's faster form against its first form, with the setting moving
-// every quarter of the material: cutting, then a new frequency, width and the
-// full amount (redesigns), then listening, then switched off.
+namespace
+{
+    // The de-esser's faster form against its first form, the setting moving
+    // every quarter of the material.
+    void expectSameAsFirstForm (const Setting (&quarters)[4])
+    {
+        using namespace testing_support;
+        forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+        {
+            DeEsser deEsser;
+            deEsser.prepare (c.sampleRate, c.numChannels());
+            ReferenceDeEsser reference (c.sampleRate, c.numChannels());
+
+            const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+            {
+                const auto& s = quarters[c.quarterOf (start)];
+                deEsser.setEnabled (s.enabled);
+                deEsser.setListen (s.listen);
+                deEsser.setFrequency (s.frequency);
+                deEsser.setAmount (s.amount);
+                deEsser.setWidth (s.width);
+                deEsser.process (block);
+            });
+            const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+            {
+                const auto& s = quarters[c.quarterOf (start)];
+                reference.set (s.enabled, s.listen, s.frequency, s.amount, s.width);
+                reference.process (block);
+            });
+            EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+        });
+    }
+}
+
+// Cutting, then a new frequency, width and the full amount (redesigns), then
+// listening, then switched off.
 TEST (DeEsser, GivesWhatItsFirstFormGives)
 {
-    using namespace testing_support;
-    const Setting quarters[] = {
+    expectSameAsFirstForm ({
         { 0.45f, 6000.0f, 0.65f, true, false },
         { 1.0f, 4500.0f, 0.2f, true, false },
         { 1.0f, 4500.0f, 0.2f, true, true },
         { 1.0f, 4500.0f, 0.2f, false, false },
-    };
+    });
+}
 
-    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
-    {
-        DeEsser deEsser;
-        deEsser.prepare (c.sampleRate, c.numChannels());
-        ReferenceDeEsser reference (c.sampleRate, c.numChannels());
-
-        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-        {
-            const auto& s = quarters[c.quarterOf (start)];
-            deEsser.setEnabled (s.enabled);
-            deEsser.setListen (s.listen);
-            deEsser.setFrequency (s.frequency);
-            deEsser.setAmount (s.amount);
-            deEsser.setWidth (s.width);
-            deEsser.process (block);
-        });
-        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
-        {
-            const auto& s = quarters[c.quarterOf (start)];
-            reference.set (s.enabled, s.listen, s.frequency, s.amount, s.width);
-            reference.process (block);
-        });
-        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+// Off with listen set (the dry audio passes), switched on while listening
+// (the cut stands still), back from listening to cutting with new settings
+// while the crossfade is still on its way, then a smaller amount while the
+// cut releases.
+TEST (DeEsser, GivesWhatItsFirstFormGivesSwitchedOnFromListening)
+{
+    expectSameAsFirstForm ({
+        { 0.8f, 7000.0f, 0.5f, false, true },
+        { 0.8f, 7000.0f, 0.5f, true, true },
+        { 1.0f, 9000.0f, 1.0f, true, false },
+        { 0.2f, 3000.0f, 0.0f, true, false },
     });
 }
