@@ -72,19 +72,19 @@ void LookaheadGainRing::reset() noexcept
 
 void LookaheadGainRing::write (int position, float neededGain) noexcept
 {
-    int index = leafCount + position;
-    if (node (index) == neededGain)
+    auto index = static_cast<std::size_t> (leafCount + position);
+    if (tree[index] == neededGain)
         return;
 
     // Every ancestor is recomputed, the minimum carried up beside each
     // sibling: a fixed number of steps costs less than the mispredicted stop
     // where a minimum stays.
-    node (index) = neededGain;
+    tree[index] = neededGain;
     float below = neededGain;
     for (; index > 1; index /= 2)
     {
-        below = std::min (below, node (index ^ 1));
-        node (index / 2) = below;
+        below = std::min (below, tree[index ^ 1]);
+        tree[index / 2] = below;
     }
 }
 
