@@ -1,4 +1,5 @@
 #include "engine/dsp/OutputClipper.h"
+#include "engine/dsp/LargestOf.h"
 
 #include <algorithm>
 #include <array>
@@ -59,12 +60,12 @@ OutputClipper::BlockResult OutputClipper::process (juce::AudioBuffer<float>& buf
         for (int k = 0; k < numActive; ++k)
         {
             float* x = channels[k] + start;
-            if (enabled)
+            // A sample under the knee comes out as it went in.
+            if (enabled && LargestOf::magnitude (x, count) > ceilingLinear * kneeFactor)
                 for (int i = 0; i < count; ++i)
                     x[i] = clipSample (x[i], clipRatio);
             peakDetectors[static_cast<size_t> (k)].pushBlock (x, count, peaks.data());
-            for (int i = 0; i < count; ++i)
-                result.truePeak = std::max (result.truePeak, peaks[static_cast<size_t> (i)]);
+            result.truePeak = LargestOf::value (peaks.data(), count, result.truePeak);
         }
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/LookaheadDelay.h"
+#include "engine/dsp/RunDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -28,7 +28,11 @@ public:
     float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
 
 private:
-    // What changes sample by sample; a block keeps it in registers.
+    // Samples of a run whose detector, gains and delayed output are each
+    // worked out in one pass.
+    static constexpr int runLength = 256;
+
+    // What changes sample by sample; a run keeps it in registers.
     struct Running
     {
         int holdCounter = 0;
@@ -36,19 +40,20 @@ private:
         float envPower = 0.0f;
         float gainDb = 0.0f;
         float mix = 1.0f;
-        // The last gain conversion, which a gate resting at its floor
-        // repeats sample after sample.
-        float lastGainDb = 0.0f;
-        float lastLinearGain = 1.0f;
     };
 
-    float detectorValue (const float* const* channels, int numActive, int i) const noexcept;
-    float nextGain (float detector, Running& r) const noexcept; // envelope, switch and smoothing; the linear gain
+    void loadDetector (const float* const* channels, int numActive, int start, int count, float* detector) const noexcept;
+    void runGainsDb (const float* detector, int count, float* gainsDb) noexcept;
+    void updateGainDb (Running& r) const noexcept; // switch and smoothing after the envelope
+    float smoothedGainDb (float target, float gainDb) const noexcept; // one step toward the target
+    static void linearGains (const float* gainsDb, int count, float* gains) noexcept;
+    static bool isSteady (const float* gainsDb, int count) noexcept;
+    void runMixes (int count, float* mixes) noexcept;
+    void applyGains (float* const* channels, int numActive, int start, int count, const float* gains, const float* mixes) noexcept;
     float levelDbOf (float power) const noexcept;
-    bool isNearSwitchPoint (float power) const noexcept;
     void updateSwitch (bool atOrAboveThreshold, bool belowHysteresis, Running& r) const noexcept;
     float targetGainDb (float levelDb) const noexcept;
-    static float linearGainOf (float newGainDb, Running& r) noexcept;
+    static float linearGainOf (float gainDb) noexcept;
     void updateCloseCoef() noexcept;
     void updateSwitchPowers() noexcept;
 
@@ -60,8 +65,7 @@ private:
     float rangeDb = 18.0f;
     float kneeDb = 8.0f;
     float releaseMs = 130.0f;
-    float envAttackCoef = 0.0f;
-    float envReleaseCoef = 0.0f;
+    float envCoef = 0.0f; // the detector rises and falls alike
     float openCoef = 0.0f;
     float closeCoef = 0.0f;
     float mixCoef = 0.002f;
@@ -69,14 +73,20 @@ private:
     int lookahead = 1;
     float grDb = 0.0f;
     Running running;
-    LookaheadDelay delayRing;
+    RunDelay delay;
 
     // The detector powers at the two switch points, so that the switch only
-    // needs the level in dB close to them, and where the target reaches the
-    // range.
+    // needs the level in dB close to them (between the bounds of either),
+    // and below which a closed gate's target is the whole range.
     float switchPowersThresholdDb = 1.0f;
     float switchPowersRangeDb = -1.0f;
     double openPower = 0.0;
     double hysteresisPower = 0.0;
-    double wholeRangePower = 0.0; // below it a closed gate's target is the whole range
+    double nearOpenLow = 0.0, nearOpenHigh = 0.0;
+    double nearHysteresisLow = 0.0, nearHysteresisHigh = 0.0;
+    double wholeRangeBelow = 0.0;
+    // At or above the first the switch is open, below the second a closed
+    // gate's target is the whole range, without the level in dB.
+    double surelyOpenPower = 0.0;
+    double surelyWholeRangePower = 0.0;
 };

@@ -1,4 +1,6 @@
 #include "engine/dsp/OutputClipper.h"
+#include "tests/support/ReferenceOutputClipper.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +93,46 @@ TEST (OutputClipper, TruePeakOfABlocksLastSamplesIsMeasuredWithTheNextUntilReset
     clipper.process (loud);
     clipper.reset();
     EXPECT_EQ (clipper.process (silence).truePeak, 0.0f);
+}
+
+// The clipper's faster form against its earlier one, its setting moving every
+// quarter of the material: the chain's usual ceiling, a low one that bends
+// most phrases, off, and a ceiling so low that it silences.
+TEST (OutputClipper, GivesWhatItsEarlierFormGives)
+{
+    using namespace testing_support;
+    struct Setting { bool on; float ceilingDb; };
+    const Setting quarters[] = { { true, -1.0f }, { true, -12.0f }, { false, -1.0f }, { true, -120.0f } };
+
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        OutputClipper clipper;
+        clipper.prepare (c.sampleRate);
+        ReferenceOutputClipper reference;
+        reference.prepare (c.sampleRate);
+        double largestReadingDifferenceDb = 0.0;
+        std::vector<OutputClipper::BlockResult> readings;
+
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            clipper.setEnabled (s.on);
+            clipper.setCeilingDb (s.ceilingDb);
+            readings.push_back (clipper.process (block));
+        });
+        size_t block = 0;
+        const auto expected = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& b, int start)
+        {
+            const auto& s = quarters[c.quarterOf (start)];
+            reference.setEnabled (s.on);
+            reference.setCeilingDb (s.ceilingDb);
+            const auto r = reference.process (b);
+            const auto& ours = readings[block++];
+            largestReadingDifferenceDb = std::max ({ largestReadingDifferenceDb,
+                                                     std::abs (static_cast<double> (ours.clipAmountDb - r.clipAmountDb)),
+                                                     std::abs (powerDb (ours.truePeak * ours.truePeak) - powerDb (r.truePeak * r.truePeak)) });
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+        EXPECT_LE (largestReadingDifferenceDb, sameReadingToleranceDb) << c.describe();
+    });
 }

@@ -249,3 +249,59 @@ TEST (PauseGate, GivesWhatItsFirstFormGives)
         EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
     });
 }
+
+// Settings moving at irregular points while the material plays, in blocks of
+// changing length that start and end runs anywhere, including a threshold so
+// low that every switch decision takes the level in dB.
+TEST (PauseGate, GivesWhatItsFirstFormGivesWithSettingsMovingMidPhrase)
+{
+    using namespace testing_support;
+    struct Setting { bool on; float thresholdDb, rangeDb, releaseMs; };
+    const Setting settings[] = {
+        { true, -42.0f, 18.0f, 130.0f },
+        { true, -30.0f, 48.0f, 40.0f },
+        { false, -30.0f, 48.0f, 40.0f },
+        { true, -115.0f, 30.0f, 250.0f },
+        { true, -55.0f, 0.0f, 90.0f },
+        { true, -50.0f, 60.0f, 300.0f },
+    };
+    const int blockSizes[] = { 1, 255, 256, 257, 700, 3001, 17 };
+
+    for (const double sampleRate : sameOutputRates)
+        for (const auto& material : sameOutputMaterial (sampleRate))
+        {
+            if (material.channels[0].empty())
+                continue;
+            PauseGate gate;
+            gate.prepare (sampleRate, 2);
+            ReferencePauseGate reference (sampleRate, 2);
+            Channels output = material.channels, expected = material.channels;
+            const int length = static_cast<int> (output[0].size());
+            for (int start = 0, block = 0; start < length; start += blockSizes[block % 7], ++block)
+            {
+                const int count = std::min (blockSizes[block % 7], length - start);
+                // A new setting about every 0.15 s.
+                const auto& s = settings[static_cast<size_t> (start / static_cast<int> (0.15 * sampleRate)) % 6];
+                juce::AudioBuffer<float> ours (2, count), theirs (2, count);
+                for (int k = 0; k < 2; ++k)
+                {
+                    ours.copyFrom (k, 0, output[static_cast<size_t> (k)].data() + start, count);
+                    theirs.copyFrom (k, 0, expected[static_cast<size_t> (k)].data() + start, count);
+                }
+                juce::ScopedNoDenormals noDenormals;
+                gate.setEnabled (s.on);
+                gate.setThresholdDb (s.thresholdDb);
+                gate.setRangeDb (s.rangeDb);
+                gate.setReleaseMs (s.releaseMs);
+                gate.process (ours);
+                reference.set (s.on, s.thresholdDb, s.rangeDb, s.releaseMs);
+                reference.process (theirs);
+                for (int k = 0; k < 2; ++k)
+                {
+                    std::copy (ours.getReadPointer (k), ours.getReadPointer (k) + count, output[static_cast<size_t> (k)].begin() + start);
+                    std::copy (theirs.getReadPointer (k), theirs.getReadPointer (k) + count, expected[static_cast<size_t> (k)].begin() + start);
+                }
+            }
+            EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << material.name << " at " << sampleRate << " Hz";
+        }
+}
