@@ -47,42 +47,7 @@ public:
             position = 0;
     }
 
-    // count steps of exchange at once without the crossfade: the frames
-    // leaving go to leaving (channel k's at leaving + k * leavingStride) and
-    // samples start .. start + count - 1 of channels take their places, as
-    // count calls of exchange would leave the delay. The caller writes the
-    // output from the leaving frames.
-    void exchangeRun (const float* const* channels, int numActive, int start, int count, float* leaving, int leavingStride) noexcept
-    {
-        const int fromDelay = std::min (count, length);
-        for (int k = 0; k < numActive; ++k)
-        {
-            float* out = leaving + static_cast<std::ptrdiff_t> (k) * leavingStride;
-            const float* in = channels[k] + start;
-            forEachSlot (0, fromDelay, [&] (int i, float* frame) { out[i] = frame[k]; });
-            std::copy (in, in + count - fromDelay, out + fromDelay);
-            forEachSlot (count - fromDelay, count, [&] (int i, float* frame) { frame[k] = in[i]; });
-        }
-        position = (position + count) % length;
-    }
-
 private:
-    // visit (i, frame) for steps first .. last - 1 from now, each with the
-    // frame its slot holds, the ring walked in unbroken stretches.
-    template <typename Visit>
-    void forEachSlot (int first, int last, Visit&& visit) noexcept
-    {
-        int slot = (position + first) % length;
-        for (int i = first; i < last;)
-        {
-            const int n = std::min (last - i, length - slot);
-            float* frame = ring.data() + static_cast<std::size_t> (slot) * static_cast<std::size_t> (numChannels);
-            for (const int end = i + n; i < end; ++i, frame += numChannels)
-                visit (i, frame);
-            slot = 0;
-        }
-    }
-
     int length = 1;
     int numChannels = 2;
     int position = 0;

@@ -31,9 +31,8 @@ OutputLimiter::OutputLimiter()
 {
     setCeilingDb (defaultCeilingDb);
     // Sized for the default rate so that even an unprepared limiter is safe to run.
-    delayRing.prepare (lookahead, numChannels);
+    delay.prepare (lookahead, numChannels, runLength);
     gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
-    leavingFrames.assign (static_cast<size_t> (numChannels * runLength), 0.0f);
 }
 
 void OutputLimiter::setEnabled (bool shouldLimit)
@@ -70,16 +69,16 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
     lookahead = std::max (shortestLookahead, static_cast<int> (std::round (lookaheadMs * 0.001 * sampleRate)));
     updateCoefficients();
     mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
-    delayRing.prepare (lookahead, numChannels);
+    delay.prepare (lookahead, numChannels, runLength);
     gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
     peakDetectors.assign (static_cast<size_t> (numChannels), TruePeakDetector());
-    leavingFrames.assign (static_cast<size_t> (numChannels * runLength), 0.0f);
+    leavingRuns.assign (static_cast<size_t> (numChannels), nullptr);
     reset();
 }
 
 void OutputLimiter::reset() noexcept
 {
-    delayRing.clear();
+    delay.clear();
     gainRing.reset();
     needIndex = 0;
     for (auto& detector : peakDetectors)
@@ -182,15 +181,16 @@ void OutputLimiter::followNeed (float need) noexcept
 
 float OutputLimiter::limitLeaving (float* const* channels, int numActive, int start, int count, const float* gains) noexcept
 {
-    float* const leaving = leavingFrames.data();
-    const auto leavingOf = [leaving] (int k) { return leaving + static_cast<std::ptrdiff_t> (k) * runLength; };
-    delayRing.exchangeRun (channels, numActive, start, count, leaving, runLength);
-
+    // Every channel's run enters the delay before any output overwrites it.
     std::array<float, runLength> applied, mixes;
     std::fill_n (applied.begin(), count, 0.0f);
     for (int k = 0; k < numActive; ++k)
+    {
+        const float* leaving = delay.enter (k, channels[k] + start, count);
+        leavingRuns[static_cast<size_t> (k)] = leaving;
         for (int i = 0; i < count; ++i)
-            applied[static_cast<size_t> (i)] = std::max (applied[static_cast<size_t> (i)], std::abs (leavingOf (k)[i]));
+            applied[static_cast<size_t> (i)] = std::max (applied[static_cast<size_t> (i)], std::abs (leaving[i]));
+    }
 
     // The frame leaving never exceeds the ceiling, whatever the ramp did.
     for (int i = 0; i < count; ++i)
@@ -204,10 +204,11 @@ float OutputLimiter::limitLeaving (float* const* channels, int numActive, int st
     for (int k = 0; k < numActive; ++k)
     {
         float* out = channels[k] + start;
-        const float* d = leavingOf (k);
+        const float* d = leavingRuns[static_cast<size_t> (k)];
         for (int i = 0; i < count; ++i)
             out[i] = d[i] + (applied[static_cast<size_t> (i)] * d[i] - d[i]) * mixes[static_cast<size_t> (i)];
     }
+    delay.advance (count);
     return *std::min_element (applied.begin(), applied.begin() + count);
 }
 

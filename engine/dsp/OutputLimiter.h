@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/LookaheadDelay.h"
 #include "engine/dsp/LookaheadGainRing.h"
+#include "engine/dsp/RunDelay.h"
 #include "engine/dsp/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -56,11 +56,11 @@ private:
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
     float mixCoef = 0.002f;
-    LookaheadDelay delayRing;
+    RunDelay delay;
     LookaheadGainRing gainRing; // one slot per frame whose need is known, lookahead - detector delay
     int needIndex = 0;          // gainRing's slot of the newest need
     std::vector<TruePeakDetector> peakDetectors = std::vector<TruePeakDetector> (2);
-    std::vector<float> leavingFrames; // a run's frames leaving the delay, one row of runLength per channel
+    std::vector<const float*> leavingRuns = std::vector<const float*> (2); // where each channel's run leaving the delay lies
     float lastStretchPeak = 0.0f; // the detectors' previous estimate, the stretch before the newest frame with a need
     float gain = 1.0f;
     float releaseGain = 1.0f;
