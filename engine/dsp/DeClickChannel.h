@@ -41,6 +41,11 @@ struct DeClickChannel
     // Moves the collected hop onto the end of the frame, dropping its oldest hop.
     void appendHop() noexcept;
 
+    // Takes count input samples, at most the rest of the hop, into the dry
+    // line and the hop being collected, and gives as many delayed dry samples
+    // and overlap-added wet ones, clearing the latter for the frames to come.
+    void exchange (const float* input, float* dry, float* wet, int count) noexcept;
+
     // The slot this many frames older than the newest analysed one.
     const Spectrum& olderSlot (int framesBack) const noexcept
     {

@@ -1,4 +1,5 @@
 #include "engine/dsp/DeClicker.h"
+#include "engine/dsp/FloatQuad.h"
 #include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
@@ -61,38 +62,114 @@ namespace
         return c;
     }
 
+    constexpr int halfFrame = DeClickChannel::frameLength / 2;
+
     // The butterfly helpers are always inlined, so that they take the vector
     // width of the transform that calls them.
 
-    // One radix-2 butterfly: a + w b and a - w b, in place.
-    forcedinline void butterfly (float& aRe, float& aIm, float& bRe, float& bIm, float wRe, float wIm) noexcept
+    // One radix-2 butterfly: a + w b and a - w b, in place; on floats or on
+    // quads of them.
+    template <typename Value>
+    forcedinline void butterfly (Value& aRe, Value& aIm, Value& bRe, Value& bIm, Value wRe, Value wIm) noexcept
     {
-        const float tRe = wRe * bRe - wIm * bIm;
-        const float tIm = wRe * bIm + wIm * bRe;
+        const Value tRe = wRe * bRe - wIm * bIm;
+        const Value tIm = wRe * bIm + wIm * bRe;
         bRe = aRe - tRe;
         bIm = aIm - tIm;
         aRe += tRe;
         aIm += tIm;
     }
 
-    // The butterflies of one block: its first half a against its second half
-    // b. The halves never overlap, which lets the loop run on vectors even
-    // for the shortest blocks.
-    template <int half>
-    forcedinline void blockButterflies (float* __restrict aRe, float* __restrict aIm, float* __restrict bRe, float* __restrict bIm,
-                           const float* __restrict wRe, const float* __restrict wIm) noexcept
+    // The FFT's stages are those of the in-place form on bit-reversed input:
+    // stage L makes each of the 128 / L sub-transforms of length L (c, over
+    // the samples c, c + 128 / L, ...) from the two of half the length whose
+    // samples interleave in it, sub-transform c and c + 64 / L, through the
+    // butterflies with the twiddles w[j] of length L. Only where the values
+    // are kept differs, so that every stage reads and writes contiguous runs:
+    // through length 16, element j of sub-transform c lies at
+    // (128 / L) x j + c, the sub-transforms side by side; from length 32 on
+    // at L x c + j, one after the other.
+
+    // A stage with the sub-transforms side by side, stride = 64 / L of them.
+    template <int stride>
+    forcedinline void sideBySideStage (const float* __restrict inRe, const float* __restrict inIm,
+                                       float* __restrict outRe, float* __restrict outIm,
+                                       const float* __restrict wRe, const float* __restrict wIm) noexcept
     {
-        for (int j = 0; j < half; ++j)
-            butterfly (aRe[j], aIm[j], bRe[j], bIm[j], wRe[j], wIm[j]);
+        for (int j = 0; j < halfFrame / stride; ++j)
+            for (int c = 0; c < stride; ++c)
+            {
+                const int in = 2 * stride * j + c;
+                const int out = stride * j + c;
+                float aRe = inRe[in], aIm = inIm[in];
+                float bRe = inRe[in + stride], bIm = inIm[in + stride];
+                butterfly (aRe, aIm, bRe, bIm, wRe[j], wIm[j]);
+                outRe[out] = aRe;
+                outIm[out] = aIm;
+                outRe[out + halfFrame] = bRe;
+                outIm[out + halfFrame] = bIm;
+            }
     }
 
-    // Every butterfly of length 2 x half over a 128-point array; the stage's
-    // twiddles start at wRe and wIm.
+    // A stage with the sub-transforms one after the other, half = L / 2.
     template <int half>
-    forcedinline void butterflyStage (float* re, float* im, const float* wRe, const float* wIm) noexcept
+    forcedinline void oneAfterAnotherStage (const float* __restrict inRe, const float* __restrict inIm,
+                                            float* __restrict outRe, float* __restrict outIm,
+                                            const float* __restrict wRe, const float* __restrict wIm) noexcept
     {
-        for (int start = 0; start < DeClickChannel::frameLength; start += 2 * half)
-            blockButterflies<half> (re + start, im + start, re + start + half, im + start + half, wRe, wIm);
+        for (int c = 0; c < halfFrame / half; ++c)
+            for (int j = 0; j < half; ++j)
+            {
+                const int in = half * c + j;
+                const int out = 2 * half * c + j;
+                float aRe = inRe[in], aIm = inIm[in];
+                float bRe = inRe[in + halfFrame], bIm = inIm[in + halfFrame];
+                butterfly (aRe, aIm, bRe, bIm, wRe[j], wIm[j]);
+                outRe[out] = aRe;
+                outIm[out] = aIm;
+                outRe[out + half] = bRe;
+                outIm[out + half] = bIm;
+            }
+    }
+
+    // Four quads of results, each holding sub-transforms 0..3 side by side
+    // for one of four consecutive elements, stored one after another: each
+    // sub-transform's four elements at out + 32 x c.
+    forcedinline void storeOneAfterAnother (FloatQuad q0, FloatQuad q1, FloatQuad q2, FloatQuad q3, float* out) noexcept
+    {
+        FloatQuad::transpose (q0, q1, q2, q3);
+        constexpr int length = 32;
+        q0.store (out);
+        q1.store (out + length);
+        q2.store (out + 2 * length);
+        q3.store (out + 3 * length);
+    }
+
+    // Length 32, from side by side to one after another: sub-transforms
+    // 0..3 side by side in quads, four elements j at a time, turned round on
+    // the way out. Their runs are too short for the compiler's own vectors.
+    forcedinline void turningStage (const float* inRe, const float* inIm, float* outRe, float* outIm,
+                                    const float* wRe, const float* wIm) noexcept
+    {
+        constexpr int half = 16;
+        for (int j0 = 0; j0 < half; j0 += 4)
+        {
+            std::array<FloatQuad, 4> aRe, aIm, bRe, bIm;
+            for (size_t n = 0; n < 4; ++n)
+            {
+                const int j = j0 + static_cast<int> (n);
+                const int in = 8 * j;
+                aRe[n] = FloatQuad::load (inRe + in);
+                aIm[n] = FloatQuad::load (inIm + in);
+                bRe[n] = FloatQuad::load (inRe + in + 4);
+                bIm[n] = FloatQuad::load (inIm + in + 4);
+                butterfly (aRe[n], aIm[n], bRe[n], bIm[n], FloatQuad::broadcast (wRe[j]), FloatQuad::broadcast (wIm[j]));
+            }
+            storeOneAfterAnother (aRe[0], aRe[1], aRe[2], aRe[3], outRe + j0);
+            storeOneAfterAnother (aIm[0], aIm[1], aIm[2], aIm[3], outIm + j0);
+            storeOneAfterAnother (bRe[0], bRe[1], bRe[2], bRe[3], outRe + j0 + half);
+            storeOneAfterAnother (bIm[0], bIm[1], bIm[2], bIm[3], outIm + j0 + half);
+        }
     }
 
     template <typename Value>
@@ -151,15 +228,6 @@ void DeClicker::prepare (double newSampleRate, int newNumChannels)
     for (size_t i = 0; i < frameLength; ++i)
         synthesisWindow[i] = window[i] * (olaGain / frameLength);
 
-    for (int i = 0; i < frameLength; ++i)
-    {
-        int reversed = 0;
-        for (int bit = 1, mirror = frameLength / 2; bit < frameLength; bit <<= 1, mirror >>= 1)
-            if ((i & bit) != 0)
-                reversed |= mirror;
-        bitReverse[static_cast<size_t> (i)] = reversed;
-    }
-
     for (const bool inverse : { false, true })
     {
         auto& table = twiddles[inverse ? 1 : 0];
@@ -187,6 +255,8 @@ void DeClicker::prepare (double newSampleRate, int newNumChannels)
         channel.allocate();
     fftRe.fill (0.0f);
     fftIm.fill (0.0f);
+    workRe.fill (0.0f);
+    workIm.fill (0.0f);
 
     reset();
 }
@@ -259,44 +329,33 @@ void DeClicker::process (juce::AudioBuffer<float>& buffer) noexcept
 // hop so takes its wet value before the frame's overlap-add, not after it;
 // the value is the same, since the wet read always lies just in front of the
 // part of the ring that an overlap-add touches.
+TAMSIO_VECTOR_CLONES
 void DeClicker::processRun (DeClickChannel& channel, float* samples, int count) noexcept
 {
-    constexpr int mask = DeClickChannel::ringMask;
+    constexpr int hopLength = DeClickChannel::hopLength;
     const float target = enabled ? 1.0f : 0.0f;
     const bool listening = listenDelta && enabled;
-    float* dryRing = channel.dryRing.data();
-    float* olaRing = channel.olaRing.data();
-    int dryWrite = channel.dryWrite, dryRead = channel.dryRead, wetRead = channel.wetRead;
-    float mix = channel.enableMix;
+
+    std::array<float, hopLength> dry, wet, mix;
+    channel.exchange (samples, dry.data(), wet.data(), count);
 
     // In single precision the crossfade comes to rest one step short of its
     // target (or at it, when it never left); from then on it is a constant.
-    const bool mixSettled = mix + (target - mix) * mixCoefficient == mix;
-
+    float m = channel.enableMix;
+    const bool mixSettled = m + (target - m) * mixCoefficient == m;
     for (int i = 0; i < count; ++i)
     {
-        const float x = samples[i];
-        dryRing[dryWrite] = x;
-        dryWrite = (dryWrite + 1) & mask;
-        const float dry = dryRing[dryRead];
-        dryRead = (dryRead + 1) & mask;
-        channel.fifo[static_cast<size_t> (channel.fifoCount + i)] = x;
-
-        const float wet = olaRing[wetRead];
-        olaRing[wetRead] = 0.0f;
-        wetRead = (wetRead + 1) & mask;
-
         if (! mixSettled)
-            mix += (target - mix) * mixCoefficient;
-        const float out = dry + (wet - dry) * mix;
-        samples[i] = listening ? (dry - out) * listenGain : out;
+            m += (target - m) * mixCoefficient;
+        mix[static_cast<size_t> (i)] = m;
     }
+    channel.enableMix = m;
 
-    channel.dryWrite = dryWrite;
-    channel.dryRead = dryRead;
-    channel.wetRead = wetRead;
-    channel.fifoCount += count;
-    channel.enableMix = mix;
+    for (size_t i = 0; i < static_cast<size_t> (count); ++i)
+    {
+        const float out = dry[i] + (wet[i] - dry[i]) * mix[i];
+        samples[i] = listening ? (dry[i] - out) * listenGain : out;
+    }
 }
 
 void DeClicker::processFrame (DeClickChannel& channel, bool countClicks) noexcept
@@ -329,16 +388,12 @@ void DeClicker::processFrame (DeClickChannel& channel, bool countClicks) noexcep
 TAMSIO_VECTOR_CLONES
 void DeClicker::analyse (DeClickChannel& channel) noexcept
 {
-    loadFrame (channel);
-    transform (fftRe.data(), fftIm.data(), false);
-
     auto& slot = channel.slots[static_cast<size_t> (channel.slotIndex)];
-    std::copy_n (fftRe.begin(), numBins, slot.re.begin());
-    std::copy_n (fftIm.begin(), numBins, slot.im.begin());
+    forwardTransform (channel, slot);
 
     // Magnitudes are only ever read inside the bands, so only those are kept.
     for (size_t k = static_cast<size_t> (bandStart[0]); k <= static_cast<size_t> (bandEnd[numBands - 1]); ++k)
-        slot.mag[k] = std::sqrt (fftRe[k] * fftRe[k] + fftIm[k] * fftIm[k]);
+        slot.mag[k] = std::sqrt (slot.re[k] * slot.re[k] + slot.im[k] * slot.im[k]);
 
     for (size_t b = 0; b < numBands; ++b)
     {
@@ -371,10 +426,15 @@ bool DeClicker::findRepairGains (const DeClickChannel& channel, std::array<float
         if (bandEnd[b] < focusBin)
             continue;
 
+        // Most frames fail the first tests, so the medians are only taken as needed.
         const float c = centre.bandRms[b];
-        const float p = medianOver (past, [b] (const Spectrum& s) { return s.bandRms[b]; });
+        if (c < quietBandRms)
+            continue;
         const float f = medianOver (future, [b] (const Spectrum& s) { return s.bandRms[b]; });
-        if (c < quietBandRms || f > sustainedOnsetRatio * c || ! (c / (std::max (f, p) + ratioGuard) > bandRatio))
+        if (f > sustainedOnsetRatio * c)
+            continue;
+        const float p = medianOver (past, [b] (const Spectrum& s) { return s.bandRms[b]; });
+        if (! (c / (std::max (f, p) + ratioGuard) > bandRatio))
             continue;
 
         int count = 0;
@@ -407,7 +467,7 @@ void DeClicker::resynthesise (DeClickChannel& channel, const Spectrum& centre, c
 {
     if (gains == nullptr)
     {
-        loadSpectrum (centre.re, centre.im);
+        inverseTransform (centre.re, centre.im);
     }
     else
     {
@@ -423,9 +483,8 @@ void DeClicker::resynthesise (DeClickChannel& channel, const Spectrum& centre, c
             re[static_cast<size_t> (k)] *= smoothed;
             im[static_cast<size_t> (k)] *= smoothed;
         }
-        loadSpectrum (re, im);
+        inverseTransform (re, im);
     }
-    transform (fftRe.data(), fftIm.data(), true);
 
     // Frame starts are whole hops into the ring, so the frame wraps at most once.
     const auto start = static_cast<size_t> (channel.olaWrite);
@@ -438,76 +497,93 @@ void DeClicker::resynthesise (DeClickChannel& channel, const Spectrum& centre, c
     channel.olaWrite = (channel.olaWrite + DeClickChannel::hopLength) & DeClickChannel::ringMask;
 }
 
-// The windowed frame goes straight to its bit-reversed place: inputs i and
-// i + 64 land side by side there and meet in a length-2 butterfly, which is
-// made on the way in.
+// The first stage takes the windowed frame (a real signal) sample by sample,
+// the last writes only bins 0..64, the rest being their mirror images.
 TAMSIO_VECTOR_CLONES
-void DeClicker::loadFrame (const DeClickChannel& channel) noexcept
+void DeClicker::forwardTransform (const DeClickChannel& channel, Spectrum& slot) noexcept
 {
-    constexpr size_t half = frameLength / 2;
-    const auto& first = twiddles[0];
-
-    for (size_t i = 0; i < half; ++i)
+    const auto& table = twiddles[0];
+    const float* frame = channel.frame.data();
+    for (int c = 0; c < halfFrame; ++c)
     {
-        float aRe = window[i] * channel.frame[i], aIm = 0.0f;
-        float bRe = window[i + half] * channel.frame[i + half], bIm = 0.0f;
-        butterfly (aRe, aIm, bRe, bIm, first.re[0], first.im[0]);
+        float aRe = window[static_cast<size_t> (c)] * frame[c], aIm = 0.0f;
+        float bRe = window[static_cast<size_t> (c + halfFrame)] * frame[c + halfFrame], bIm = 0.0f;
+        butterfly (aRe, aIm, bRe, bIm, table.re[0], table.im[0]);
+        fftRe[static_cast<size_t> (c)] = aRe;
+        fftIm[static_cast<size_t> (c)] = aIm;
+        fftRe[static_cast<size_t> (c + halfFrame)] = bRe;
+        fftIm[static_cast<size_t> (c + halfFrame)] = bIm;
+    }
 
-        const auto at = static_cast<size_t> (bitReverse[i]);
+    middleStages (table.re.data(), table.im.data());
+
+    const float* wRe = table.re.data() + halfFrame - 1;
+    const float* wIm = table.im.data() + halfFrame - 1;
+    for (size_t j = 0; j < halfFrame; ++j)
+    {
+        float aRe = workRe[j], aIm = workIm[j], bRe = workRe[j + halfFrame], bIm = workIm[j + halfFrame];
+        butterfly (aRe, aIm, bRe, bIm, wRe[j], wIm[j]);
+        slot.re[j] = aRe;
+        slot.im[j] = aIm;
+    }
+
+    float aRe = workRe[0], aIm = workIm[0], bRe = workRe[halfFrame], bIm = workIm[halfFrame];
+    butterfly (aRe, aIm, bRe, bIm, wRe[0], wIm[0]);
+    slot.re[halfFrame] = bRe;
+    slot.im[halfFrame] = bIm;
+}
+
+// Bins 0 and 64 are real, and bin n above 64 is bin 128 - n conjugated; the
+// resynthesised frame is real, so the last stage only makes its real half.
+TAMSIO_VECTOR_CLONES
+void DeClicker::inverseTransform (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept
+{
+    const auto& table = twiddles[1];
+    {
+        float aRe = re[0], aIm = 0.0f, bRe = re[halfFrame], bIm = 0.0f;
+        butterfly (aRe, aIm, bRe, bIm, table.re[0], table.im[0]);
+        fftRe[0] = aRe;
+        fftIm[0] = aIm;
+        fftRe[halfFrame] = bRe;
+        fftIm[halfFrame] = bIm;
+    }
+    for (int c = 1; c < halfFrame; ++c)
+    {
+        const auto at = static_cast<size_t> (c);
+        const auto mirror = static_cast<size_t> (halfFrame - c);
+        float aRe = re[at], aIm = im[at];
+        float bRe = re[mirror], bIm = -im[mirror];
+        butterfly (aRe, aIm, bRe, bIm, table.re[0], table.im[0]);
         fftRe[at] = aRe;
         fftIm[at] = aIm;
-        fftRe[at + 1] = bRe;
-        fftIm[at + 1] = bIm;
+        fftRe[at + halfFrame] = bRe;
+        fftIm[at + halfFrame] = bIm;
+    }
+
+    middleStages (table.re.data(), table.im.data());
+
+    const float* wRe = table.re.data() + halfFrame - 1;
+    const float* wIm = table.im.data() + halfFrame - 1;
+    for (size_t j = 0; j < halfFrame; ++j)
+    {
+        const float tRe = wRe[j] * workRe[j + halfFrame] - wIm[j] * workIm[j + halfFrame];
+        fftRe[j + halfFrame] = workRe[j] - tRe;
+        fftRe[j] = workRe[j] + tRe;
     }
 }
 
-// The same for the full spectrum: bins 0 and 64 are real, and bin n above 64
-// is bin 128 - n conjugated.
+// Lengths 4 to 64, from fftRe/fftIm into workRe/workIm; the twiddles of
+// length L start at L / 2 - 1.
 TAMSIO_VECTOR_CLONES
-void DeClicker::loadSpectrum (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept
+void DeClicker::middleStages (const float* wRe, const float* wIm) noexcept
 {
-    constexpr size_t half = frameLength / 2;
-    const auto& first = twiddles[1];
-
-    for (size_t i = 0; i < half; ++i)
-    {
-        float aRe = re[i], aIm = i == 0 ? 0.0f : im[i];
-        float bRe = re[half - i], bIm = i == 0 ? 0.0f : -im[half - i];
-        butterfly (aRe, aIm, bRe, bIm, first.re[0], first.im[0]);
-
-        const auto at = static_cast<size_t> (bitReverse[i]);
-        fftRe[at] = aRe;
-        fftIm[at] = aIm;
-        fftRe[at + 1] = bRe;
-        fftIm[at + 1] = bIm;
-    }
-}
-
-TAMSIO_VECTOR_CLONES
-void DeClicker::transform (float* re, float* im, bool inverse) const noexcept
-{
-    const auto& table = twiddles[inverse ? 1 : 0];
-    const float* wRe = table.re.data();
-    const float* wIm = table.im.data();
-
-    butterflyStage<2> (re, im, wRe + 1, wIm + 1);
-    butterflyStage<4> (re, im, wRe + 3, wIm + 3);
-    butterflyStage<8> (re, im, wRe + 7, wIm + 7);
-    butterflyStage<16> (re, im, wRe + 15, wIm + 15);
-    butterflyStage<32> (re, im, wRe + 31, wIm + 31);
-
-    if (! inverse)
-    {
-        butterflyStage<64> (re, im, wRe + 63, wIm + 63);
-        return;
-    }
-
-    // The resynthesised frame is real: the last stage only needs its real half.
-    constexpr int half = frameLength / 2;
-    for (int j = 0; j < half; ++j)
-    {
-        const float tRe = wRe[half - 1 + j] * re[j + half] - wIm[half - 1 + j] * im[j + half];
-        re[j + half] = re[j] - tRe;
-        re[j] += tRe;
-    }
+    float* aRe = fftRe.data();
+    float* aIm = fftIm.data();
+    float* bRe = workRe.data();
+    float* bIm = workIm.data();
+    sideBySideStage<32> (aRe, aIm, bRe, bIm, wRe + 1, wIm + 1);
+    sideBySideStage<16> (bRe, bIm, aRe, aIm, wRe + 3, wIm + 3);
+    sideBySideStage<8> (aRe, aIm, bRe, bIm, wRe + 7, wIm + 7);
+    turningStage (bRe, bIm, aRe, aIm, wRe + 15, wIm + 15);
+    oneAfterAnotherStage<32> (aRe, aIm, bRe, bIm, wRe + 31, wIm + 31);
 }

@@ -60,14 +60,17 @@ private:
     bool findRepairGains (const DeClickChannel& channel, std::array<float, numBins>& gains) const noexcept;
     void resynthesise (DeClickChannel& channel, const Spectrum& centre, const std::array<float, numBins>* gains) noexcept;
 
-    // The 128-point FFT in three steps: a loader puts the windowed frame, or
-    // the conjugate-symmetric spectrum of bins 0..64, into fftRe and fftIm in
-    // bit-reversed order through the length-2 butterflies; transform makes
-    // the butterflies of lengths 4 to 128 in place. The inverse computes only
-    // its real output and leaves the 1/128 to synthesisWindow.
-    void loadFrame (const DeClickChannel& channel) noexcept;
-    void loadSpectrum (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept;
-    void transform (float* re, float* im, bool inverse) const noexcept;
+    // The 128-point FFT, made stage by stage from the length-2 butterflies up
+    // with the operands and twiddles of the in-place form on bit-reversed
+    // input, so it gives the same results bit for bit; the stages hand their
+    // results between fftRe/fftIm and workRe/workIm in the order the next
+    // stage reads them (see selfSortingStage). The forward transform takes the
+    // windowed frame and writes bins 0..64 into slot; the inverse takes the
+    // conjugate-symmetric spectrum of bins 0..64, computes only its real
+    // output into fftRe and leaves the 1/128 to synthesisWindow.
+    void forwardTransform (const DeClickChannel& channel, Spectrum& slot) noexcept;
+    void inverseTransform (const std::array<float, numBins>& re, const std::array<float, numBins>& im) noexcept;
+    void middleStages (const float* wRe, const float* wIm) noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -90,7 +93,6 @@ private:
     float repairLevel = 1.0f;
 
     std::array<float, frameLength> window {};
-    std::array<int, frameLength> bitReverse {};
 
     // The twiddle factors of every butterfly, those of length L at
     // L / 2 - 1 .. L - 2, as the stage's step advanced by complex
@@ -110,4 +112,6 @@ private:
     std::vector<DeClickChannel> channels;
     std::array<float, frameLength> fftRe {};
     std::array<float, frameLength> fftIm {};
+    std::array<float, frameLength> workRe {};
+    std::array<float, frameLength> workIm {};
 };

@@ -44,7 +44,6 @@ Denoiser::Denoiser()
       frame (fftSize),
       binRe (numBins),
       binIm (numBins),
-      power (fftSize),
       gains (fftSize, 1.0)
 {
     windowNorm = 0.0;
@@ -218,14 +217,27 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         // its target (or at it); from then on every step leaves it there.
         const bool mixSettled = channel.mix + (mixTarget - channel.mix) * mixRate == channel.mix;
 
-        for (int i = 0; i < numSamples; ++i)
+        if (measuresLearn)
         {
-            if (measuresLearn)
-            {
-                ++learnSamples;
+            learnSamples += numSamples;
+            for (int i = 0; i < numSamples; ++i)
                 learnPeak = std::max (learnPeak, std::abs (samples[i]));
+        }
+
+        // Runs end where a hop is due, which is never past the ring's end.
+        for (int i = 0; i < numSamples;)
+        {
+            const int count = std::min ({ numSamples - i, hopSize - channel.hopCount, fftSize - channel.pos });
+            processRun (channel, samples + i, count, mixTarget, mixSettled);
+            i += count;
+
+            channel.hopCount += count;
+            if (channel.hopCount == hopSize)
+            {
+                channel.hopCount = 0;
+                if (active)
+                    runHop (channel, isLearningNow);
             }
-            samples[i] = processSample (channel, samples[i], active, isLearningNow, mixTarget, mixSettled);
         }
     }
 
@@ -235,25 +247,34 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer) noexcept
         reductionDb = static_cast<float> (blockReductionSum / blockHops);
 }
 
-float Denoiser::processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget, bool mixSettled) noexcept
+// The ring hands out the delayed dry sample as it takes the new one, and the
+// processed sample due now is read and cleared for the overlap-adds to come.
+TAMSIO_VECTOR_CLONES
+void Denoiser::processRun (DenoiseChannel& channel, float* samples, int count, float mixTarget, bool mixSettled) noexcept
 {
     const auto at = static_cast<size_t> (channel.pos);
-    const float dry = channel.inRing[at];
-    channel.inRing[at] = x;
-    const float wet = channel.olaRing[at];
-    channel.olaRing[at] = 0.0f;
-    channel.pos = (channel.pos + 1) & ringMask;
+    float* dry = samples;
+    std::swap_ranges (dry, dry + count, channel.inRing.data() + at);
+    const float* wet = channel.olaRing.data() + at;
 
-    if (++channel.hopCount == hopSize)
+    float mix = channel.mix;
+    if (mixSettled)
     {
-        channel.hopCount = 0;
-        if (active)
-            runHop (channel, learningNow);
+        for (int i = 0; i < count; ++i)
+            samples[i] = dry[i] + (wet[i] - dry[i]) * mix;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            mix += (mixTarget - mix) * mixRate;
+            samples[i] = dry[i] + (wet[i] - dry[i]) * mix;
+        }
+        channel.mix = mix;
     }
 
-    if (! mixSettled)
-        channel.mix += (mixTarget - channel.mix) * mixRate;
-    return dry + (wet - dry) * channel.mix;
+    std::fill_n (channel.olaRing.data() + at, count, 0.0f);
+    channel.pos = (channel.pos + count) & ringMask;
 }
 
 void Denoiser::processDelayOnly (juce::AudioBuffer<float>& buffer) noexcept
@@ -338,26 +359,28 @@ void Denoiser::storeLearnedSpectrum() noexcept
 TAMSIO_VECTOR_CLONES
 double Denoiser::applyNoiseGains (DenoiseChannel& channel) noexcept
 {
-    for (int k = 0; k < numBins; ++k)
-    {
-        const auto bin = static_cast<size_t> (k);
-        power[bin] = binRe[bin] * binRe[bin] + binIm[bin] * binIm[bin];
-    }
-    for (int k = numBins; k < fftSize; ++k)
-        power[static_cast<size_t> (k)] = power[static_cast<size_t> (fftSize - k)];
-
+    const double* re = binRe.data();
+    const double* im = binIm.data();
+    const double* inverseNoise = inverseBinNoise.data();
     double* prevGain = channel.prevGain.data();
     double* prevSnr = channel.prevSnr.data();
-    for (int k = 0; k < fftSize; ++k)
+    double* binGain = gains.data();
+    const double floorGain = gainFloor;
+    const auto gainOf = [=] (int bin, double binPower)
     {
-        const auto bin = static_cast<size_t> (k);
-        const double snr = power[bin] * inverseBinNoise[bin];
+        const double snr = binPower * inverseNoise[bin];
         const double previous = prevGain[bin];
         double xi = snrMemory * previous * previous * prevSnr[bin] + (1.0 - snrMemory) * std::max (snr - 1.0, 0.0);
         xi = std::max (xi, minimumPriorSnr);
-        gains[bin] = std::max (gainFloor, xi / (1.0 + xi));
+        binGain[bin] = std::max (floorGain, xi / (1.0 + xi));
         prevSnr[bin] = snr;
-    }
+    };
+
+    // The bins above half the rate have the power of their mirror images.
+    for (int k = 0; k < numBins; ++k)
+        gainOf (k, re[k] * re[k] + im[k] * im[k]);
+    for (int k = numBins; k < fftSize; ++k)
+        gainOf (k, re[fftSize - k] * re[fftSize - k] + im[fftSize - k] * im[fftSize - k]);
 
     smoothGains (channel);
 

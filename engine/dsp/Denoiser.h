@@ -98,7 +98,7 @@ private:
     void update() noexcept;
     void updateNoiseWeights() noexcept;
     void updateBinNoise() noexcept;
-    float processSample (DenoiseChannel& channel, float x, bool active, bool learningNow, float mixTarget, bool mixSettled) noexcept;
+    void processRun (DenoiseChannel& channel, float* samples, int count, float mixTarget, bool mixSettled) noexcept;
     void runHop (DenoiseChannel& channel, bool learningNow) noexcept;
     void readFrame (const DenoiseChannel& channel) noexcept;
     void storeLearnedSpectrum() noexcept;
@@ -144,7 +144,6 @@ private:
     RealFft fft { fftSize };
     std::vector<double> frame;
     std::vector<double> binRe, binIm;
-    std::vector<double> power;
     std::vector<double> gains;
 
     double blockReductionSum = 0.0;

@@ -1,4 +1,6 @@
 #include "engine/dsp/Denoiser.h"
+#include "tests/support/ReferenceDenoiser.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -347,4 +349,56 @@ TEST (Denoiser, BusyBlockPassesTheDryDelayAndFadesBack)
         largestLateDifference = std::max (largestLateDifference, static_cast<double> (std::abs (output.getSample (0, i) - expected.getSample (0, i))));
     EXPECT_LT (largestLateDifference, 1e-6);
     EXPECT_GT (std::abs (output.getSample (0, busyStart + busyLength + 10) - expected.getSample (0, busyStart + busyLength + 10)), 1e-5);
+}
+
+// The denoiser's faster form against its earlier one on the same-output
+// material: a profile learned over the first quarter (the stage passing the
+// dry signal meanwhile), then reducing at two depths, then switched off. The
+// output, the reduction read after every block and the learned profile's
+// level agree.
+TEST (Denoiser, GivesWhatItsEarlierFormGives)
+{
+    using namespace testing_support;
+    struct Setting { bool learning; float depth; bool on; };
+    const Setting quarters[] = {
+        { true, 0.4f, true },
+        { false, 0.6f, true },
+        { false, 1.0f, true },
+        { false, 1.0f, false },
+    };
+
+    forEachSameOutputCase ({ 1, 2 }, [&] (const SameOutputCase& c)
+    {
+        Denoiser denoiser;
+        denoiser.prepare (c.sampleRate, c.numChannels());
+        ReferenceDenoiser reference;
+        reference.prepare (c.sampleRate, c.numChannels());
+
+        std::vector<float> reductions, expectedReductions;
+        const auto run = [&] (auto& module, std::vector<float>& readings)
+        {
+            return runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+            {
+                const auto& s = quarters[c.quarterOf (start)];
+                module.setLearning (s.learning);
+                module.setDepth (s.depth);
+                module.setEnabled (s.on);
+                module.process (block);
+                readings.push_back (module.getReductionDb());
+            });
+        };
+
+        EXPECT_LE (largestDifference (run (denoiser, reductions), run (reference, expectedReductions)), sameOutputTolerance) << c.describe();
+        ASSERT_TRUE (denoiser.hasProfile() && reference.hasProfile()) << c.describe();
+        EXPECT_NEAR (denoiser.getNoiseLevelDb(), reference.getNoiseLevelDb(), sameReadingToleranceDb) << c.describe();
+
+        float largestReadingDifference = 0.0f, largestReduction = 0.0f;
+        for (size_t i = 0; i < reductions.size(); ++i)
+        {
+            largestReadingDifference = std::max (largestReadingDifference, std::abs (reductions[i] - expectedReductions[i]));
+            largestReduction = std::max (largestReduction, expectedReductions[i]);
+        }
+        EXPECT_LE (largestReadingDifference, sameReadingToleranceDb) << c.describe();
+        EXPECT_GT (largestReduction, 1.0f) << c.describe();
+    });
 }
