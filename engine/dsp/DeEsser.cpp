@@ -65,6 +65,7 @@ struct DeEsser::Chunk
 {
     int length = 0;
     float mono[chunkLength];
+    double crossing[chunkLength]; // 1 where the mono mix crosses zero, else 0
     float sBand[chunkLength]; // the S band in; after its delay, the S band out
     double sPower[chunkLength];
     double bodyPower[chunkLength];
@@ -77,6 +78,12 @@ struct DeEsser::Chunk
 
 namespace
 {
+    // 1 where the sign changes, else 0.
+    double crossesZero (float previous, float current) noexcept
+    {
+        return static_cast<double> ((current >= 0.0f) != (previous >= 0.0f));
+    }
+
     // Samples 0 .. n - 1 of values change places with the ring's slots from
     // pos on, wrapping round as often as needed: each value goes in and what
     // went in ringLength samples earlier comes out.
@@ -234,7 +241,7 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
     for (int start = 0; start < buffer.getNumSamples(); start += chunkLength)
     {
         chunk.length = std::min (chunkLength, buffer.getNumSamples() - start);
-        mixDown (audio, start, channels, chunk);
+        mixDown (audio, start, channels, r, chunk);
         for (int c = 0; c < channels; ++c)
             exchangeWithRing (audio[c] + start, delayRing.data() + c * lookahead, lookahead, r.pos, chunk.length);
 
@@ -260,8 +267,9 @@ void DeEsser::process (juce::AudioBuffer<float>& buffer) noexcept
     grDb = enabled ? static_cast<float> (blockMax) : 0.0f;
 }
 
-// The mean of the channels, which the detector listens to.
-void DeEsser::mixDown (const float* const* audio, int start, int channels, Chunk& chunk) const noexcept
+// The mean of the channels, which the detector listens to, and where it
+// crosses zero.
+void DeEsser::mixDown (const float* const* audio, int start, int channels, Running& r, Chunk& chunk) const noexcept
 {
     std::fill (chunk.mono, chunk.mono + chunk.length, 0.0f);
     for (int c = 0; c < channels; ++c)
@@ -274,6 +282,13 @@ void DeEsser::mixDown (const float* const* audio, int start, int channels, Chunk
     const float channelCount = static_cast<float> (std::max (channels, 1));
     for (int k = 0; k < chunk.length; ++k)
         chunk.mono[k] /= channelCount;
+
+    if (chunk.length == 0)
+        return;
+    chunk.crossing[0] = crossesZero (r.prevMono, chunk.mono[0]);
+    for (int k = 1; k < chunk.length; ++k)
+        chunk.crossing[k] = crossesZero (chunk.mono[k - 1], chunk.mono[k]);
+    r.prevMono = chunk.mono[chunk.length - 1];
 }
 
 // The detector filters, the envelopes and the crossing rate over the chunk.
@@ -286,7 +301,6 @@ void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexce
     DoublePair envelopes = lanes.envelopes;
     const DoublePair envelopeCoefs = lanes.envelopeCoefs;
     double zcRate = running.zcRate;
-    float prevMono = running.prevMono;
 
     for (int k = 0; k < chunk.length; ++k)
     {
@@ -295,11 +309,8 @@ void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexce
         const DoublePair roundedBands = bands.roundedToFloat();
         chunk.sBand[k] = static_cast<float> (bands.first());
 
-        const double crossing = (mono >= 0.0f) != (prevMono >= 0.0f) ? 1.0 : 0.0;
-        prevMono = mono;
-
         envelopes = envelopes + (roundedBands * roundedBands - envelopes) * envelopeCoefs;
-        zcRate += (crossing - zcRate) * crossingCoef;
+        zcRate += (chunk.crossing[k] - zcRate) * crossingCoef;
         chunk.sPower[k] = envelopes.first();
         chunk.bodyPower[k] = envelopes.second();
         chunk.zcRate[k] = zcRate;
@@ -309,7 +320,6 @@ void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexce
     lanes.detectSecond = second;
     lanes.envelopes = envelopes;
     running.zcRate = zcRate;
-    running.prevMono = prevMono;
 }
 
 // What cut the detector wants at each sample of the chunk. Mostly the ratio

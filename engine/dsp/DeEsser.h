@@ -68,7 +68,7 @@ private:
     void updateFilters() noexcept;
     void designCut (double cutDb) noexcept;
     Detection detectionForAmount() const noexcept;
-    void mixDown (const float* const* audio, int start, int channels, Chunk& chunk) const noexcept;
+    void mixDown (const float* const* audio, int start, int channels, Running& r, Chunk& chunk) const noexcept;
     void detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept;
     void findWantedCuts (const Detection& detection, Chunk& chunk) const noexcept;
     static double kneeCutDb (const Detection& detection, double ratio, bool voiced) noexcept;
