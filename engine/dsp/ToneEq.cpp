@@ -149,15 +149,20 @@ namespace
 
         if (channels == 2)
         {
+            // The mixes stay in registers through the block: written through
+            // their references, every sample store would have to reload them.
             SectionPair<firstStages> firstPair (first);
             SectionPair<secondStages> secondPair (second);
+            float mixOfFirst = firstMix, mixOfSecond = secondMix;
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
-                firstMix += (firstTarget - firstMix) * mixCoef;
-                secondMix += (secondTarget - secondMix) * mixCoef;
-                firstPair.process (data[0][i], data[1][i], firstMix);
-                secondPair.process (data[0][i], data[1][i], secondMix);
+                mixOfFirst += (firstTarget - mixOfFirst) * mixCoef;
+                mixOfSecond += (secondTarget - mixOfSecond) * mixCoef;
+                firstPair.process (data[0][i], data[1][i], mixOfFirst);
+                secondPair.process (data[0][i], data[1][i], mixOfSecond);
             }
+            firstMix = mixOfFirst;
+            secondMix = mixOfSecond;
             return;
         }
 

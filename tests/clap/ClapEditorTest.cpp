@@ -110,8 +110,10 @@ TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
     host.runMainLoop (instance.plugin, 200);
 
     // Right after opening, the editor asks for its opening size back.
+    // A loaded machine runs the editor's timer late, so the loop waits for
+    // the correction rather than a fixed time.
     ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
-    host.runMainLoop (instance.plugin, 300);
+    host.runMainLoop (instance.plugin, 1000, [&] { return sizeOf (instance) == Size (1140, 652); });
     EXPECT_EQ (sizeOf (instance), Size (1140, 652));
     ASSERT_FALSE (host.resizeRequests.empty());
     EXPECT_EQ (host.resizeRequests.back(), Size (1140, 652));
