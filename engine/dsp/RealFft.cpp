@@ -1,4 +1,5 @@
 #include "engine/dsp/RealFft.h"
+#include "engine/dsp/DoubleQuad.h"
 #include "engine/dsp/VectorClones.h"
 
 #include <juce_core/juce_core.h>
@@ -27,9 +28,42 @@ namespace
         }
     }
 
-    // The butterflies of two successive stages over one block of the later
-    // one: stage "length" pairs a with b and c with d (twiddles w1), stage
-    // "2 x length" pairs a with c (first half of w2) and b with d (second half).
+    // The butterflies of two successive stages at point j of one block of
+    // the later one: stage "length" pairs a with b and c with d (twiddles w1),
+    // stage "2 x length" pairs a with c (first half of w2) and b with d
+    // (second half). Each of a, b, c and d is a quarter of the block.
+    inline void butterflyPairAt (double* aRe, double* aIm, double* bRe, double* bIm,
+                                 double* cRe, double* cIm, double* dRe, double* dIm,
+                                 const double* w1Re, const double* w1Im,
+                                 const double* w2Re, const double* w2Im, int quarter, int j) noexcept
+    {
+        const double tRe = bRe[j] * w1Re[j] - bIm[j] * w1Im[j];
+        const double tIm = bRe[j] * w1Im[j] + bIm[j] * w1Re[j];
+        const double b1Re = aRe[j] - tRe, b1Im = aIm[j] - tIm;
+        const double a1Re = aRe[j] + tRe, a1Im = aIm[j] + tIm;
+
+        const double uRe = dRe[j] * w1Re[j] - dIm[j] * w1Im[j];
+        const double uIm = dRe[j] * w1Im[j] + dIm[j] * w1Re[j];
+        const double d1Re = cRe[j] - uRe, d1Im = cIm[j] - uIm;
+        const double c1Re = cRe[j] + uRe, c1Im = cIm[j] + uIm;
+
+        const double vRe = c1Re * w2Re[j] - c1Im * w2Im[j];
+        const double vIm = c1Re * w2Im[j] + c1Im * w2Re[j];
+        cRe[j] = a1Re - vRe;
+        cIm[j] = a1Im - vIm;
+        aRe[j] = a1Re + vRe;
+        aIm[j] = a1Im + vIm;
+
+        const double xRe = d1Re * w2Re[j + quarter] - d1Im * w2Im[j + quarter];
+        const double xIm = d1Re * w2Im[j + quarter] + d1Im * w2Re[j + quarter];
+        dRe[j] = b1Re - xRe;
+        dIm[j] = b1Im - xIm;
+        bRe[j] = b1Re + xRe;
+        bIm[j] = b1Im + xIm;
+    }
+
+    // One block of a butterfly pair: the quarters never overlap, which the
+    // restrict qualifiers tell the compiler so that it can vectorise.
     TAMSIO_VECTOR_CLONES
     void butterflyPair (double* __restrict aRe, double* __restrict aIm, double* __restrict bRe, double* __restrict bIm,
                         double* __restrict cRe, double* __restrict cIm, double* __restrict dRe, double* __restrict dIm,
@@ -37,32 +71,102 @@ namespace
                         const double* __restrict w2Re, const double* __restrict w2Im, int quarter) noexcept
     {
         for (int j = 0; j < quarter; ++j)
+            butterflyPairAt (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, w1Re, w1Im, w2Re, w2Im, quarter, j);
+    }
+
+    // The stages of lengths 8 and 16 over all blocks of 16 points in one
+    // call: their quarters of four points are one vector, too short to pay
+    // for a call each.
+    TAMSIO_VECTOR_CLONES
+    void butterflyPairsOfEight (double* __restrict re, double* __restrict im,
+                                const double* __restrict w1Re, const double* __restrict w1Im,
+                                const double* __restrict w2Re, const double* __restrict w2Im, int numPoints) noexcept
+    {
+        constexpr int quarter = 4;
+        for (int start = 0; start < numPoints; start += 4 * quarter)
         {
-            const double tRe = bRe[j] * w1Re[j] - bIm[j] * w1Im[j];
-            const double tIm = bRe[j] * w1Im[j] + bIm[j] * w1Re[j];
-            const double b1Re = aRe[j] - tRe, b1Im = aIm[j] - tIm;
-            const double a1Re = aRe[j] + tRe, a1Im = aIm[j] + tIm;
-
-            const double uRe = dRe[j] * w1Re[j] - dIm[j] * w1Im[j];
-            const double uIm = dRe[j] * w1Im[j] + dIm[j] * w1Re[j];
-            const double d1Re = cRe[j] - uRe, d1Im = cIm[j] - uIm;
-            const double c1Re = cRe[j] + uRe, c1Im = cIm[j] + uIm;
-
-            const double vRe = c1Re * w2Re[j] - c1Im * w2Im[j];
-            const double vIm = c1Re * w2Im[j] + c1Im * w2Re[j];
-            cRe[j] = a1Re - vRe;
-            cIm[j] = a1Im - vIm;
-            aRe[j] = a1Re + vRe;
-            aIm[j] = a1Im + vIm;
-
-            const double xRe = d1Re * w2Re[j + quarter] - d1Im * w2Im[j + quarter];
-            const double xIm = d1Re * w2Im[j + quarter] + d1Im * w2Re[j + quarter];
-            dRe[j] = b1Re - xRe;
-            dIm[j] = b1Im - xIm;
-            bRe[j] = b1Re + xRe;
-            bIm[j] = b1Im + xIm;
+            double* const aRe = re + start;
+            double* const aIm = im + start;
+            for (int j = 0; j < quarter; ++j)
+                butterflyPairAt (aRe, aIm, aRe + quarter, aIm + quarter, aRe + 2 * quarter, aIm + 2 * quarter,
+                                 aRe + 3 * quarter, aIm + 3 * quarter, w1Re, w1Im, w2Re, w2Im, quarter, j);
         }
     }
+
+    // Bin k of a real signal's spectrum from the packed bins k (a) and
+    // half - k (b): the even samples' spectrum E plus the odd samples'
+    // spectrum O turned by W = e^(-2 pi i k / size). Bin half - k is the
+    // conjugate of E - W O.
+    struct SplitBin
+    {
+        double evenRe, evenIm, turnedRe, turnedIm;
+    };
+
+    inline SplitBin splitBin (double aRe, double aIm, double bRe, double bIm, double c, double s) noexcept
+    {
+        const double evenRe = 0.5 * (aRe + bRe);
+        const double evenIm = 0.5 * (aIm - bIm);
+        const double oddRe = 0.5 * (aIm + bIm);
+        const double oddIm = -0.5 * (aRe - bRe);
+        return { evenRe, evenIm, c * oddRe - s * oddIm, c * oddIm + s * oddRe };
+    }
+
+    // Bins 1 .. count of the spectrum and their mirror images, from the packed
+    // bins read upwards from low and downwards from high. The bins written
+    // upwards and downwards never meet, which lets the compiler vectorise
+    // with the downward runs reversed in registers.
+    TAMSIO_VECTOR_CLONES
+    void splitBins (const double* __restrict lowRe, const double* __restrict lowIm,
+                    const double* __restrict highRe, const double* __restrict highIm,
+                    const double* __restrict wRe, const double* __restrict wIm,
+                    double* __restrict binLowRe, double* __restrict binLowIm,
+                    double* __restrict binHighRe, double* __restrict binHighIm, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const SplitBin bin = splitBin (lowRe[j], lowIm[j], highRe[-j], highIm[-j], wRe[j], wIm[j]);
+            binLowRe[j] = bin.evenRe + bin.turnedRe;
+            binLowIm[j] = bin.evenIm + bin.turnedIm;
+            binHighRe[-j] = bin.evenRe - bin.turnedRe;
+            binHighIm[-j] = bin.turnedIm - bin.evenIm;
+        }
+    }
+
+    // The inverse's packed spectrum at bin k from the bins k (a) and
+    // half - k (b) of the real spectrum; see RealFft::inverse.
+    struct PackedBin
+    {
+        double evenRe, evenIm, oddRe, oddIm;
+    };
+
+    inline PackedBin packBin (double aRe, double aIm, double bRe, double bIm, double c, double splitIm) noexcept
+    {
+        const double diffRe = aRe - bRe;
+        const double diffIm = aIm + bIm;
+        const double s = -splitIm;
+        return { aRe + bRe, aIm - bIm, diffRe * c - diffIm * s, diffRe * s + diffIm * c };
+    }
+
+    TAMSIO_VECTOR_CLONES
+    void packBins (const double* __restrict lowRe, const double* __restrict lowIm,
+                   const double* __restrict highRe, const double* __restrict highIm,
+                   const double* __restrict wRe, const double* __restrict wIm,
+                   double* __restrict packedLowRe, double* __restrict packedLowIm,
+                   double* __restrict packedHighRe, double* __restrict packedHighIm, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const PackedBin bin = packBin (lowRe[j], lowIm[j], highRe[-j], highIm[-j], wRe[j], wIm[j]);
+            packedLowRe[j] = bin.evenIm + bin.oddRe;
+            packedLowIm[j] = bin.evenRe - bin.oddIm;
+            packedHighRe[-j] = bin.oddRe - bin.evenIm;
+            packedHighIm[-j] = bin.evenRe + bin.oddIm;
+        }
+    }
+
+    // Where the four points of a group of the first stages lie, in quarters
+    // of the packed signal.
+    constexpr int firstStageOffsets[4] = { 0, 2, 1, 3 };
 
     int numBits (int length) noexcept
     {
@@ -76,7 +180,7 @@ namespace
 RealFft::RealFft (int fftSize)
     : size (fftSize),
       half (fftSize / 2),
-      bitReverse (static_cast<size_t> (half)),
+      groupStart (static_cast<size_t> (half / 4)),
       splitRe (static_cast<size_t> (half)),
       splitIm (static_cast<size_t> (half)),
       packedRe (static_cast<size_t> (half)),
@@ -87,12 +191,12 @@ RealFft::RealFft (int fftSize)
     jassert (juce::isPowerOfTwo (size) && size >= 8);
 
     const int bits = numBits (half);
-    for (int n = 0; n < half; ++n)
+    for (int n = 0; n < half / 4; ++n)
     {
         int reversed = 0;
         for (int bit = 0; bit < bits; ++bit)
             reversed |= ((n >> bit) & 1) << (bits - 1 - bit);
-        bitReverse[static_cast<size_t> (n)] = reversed;
+        groupStart[static_cast<size_t> (n)] = reversed;
     }
 
     for (int length = 8; length <= half; length <<= 1)
@@ -114,32 +218,23 @@ void RealFft::forward (const double* samples, double* binRe, double* binIm) noex
 {
     // Even samples are the real part, odd samples the imaginary part of the
     // packed signal.
-    firstStages (samples, samples + 1, 2);
+    firstStages (samples);
     laterStages();
 
-    // Bin k is the even samples' spectrum E plus the odd samples' spectrum O
-    // turned by W = e^(-2 pi i k / size); both come from the packed bins k and
-    // half - k, and bin half - k is the conjugate of E - W O.
     binRe[0] = workRe[0] + workIm[0];
     binIm[0] = 0.0;
     binRe[half] = workRe[0] - workIm[0];
     binIm[half] = 0.0;
 
-    for (int k = 1; k <= half / 2; ++k)
-    {
-        const auto a = static_cast<size_t> (k), b = static_cast<size_t> (half - k);
-        const double evenRe = 0.5 * (workRe[a] + workRe[b]);
-        const double evenIm = 0.5 * (workIm[a] - workIm[b]);
-        const double oddRe = 0.5 * (workIm[a] + workIm[b]);
-        const double oddIm = -0.5 * (workRe[a] - workRe[b]);
-        const double c = splitRe[a], s = splitIm[a];
-        const double turnedRe = c * oddRe - s * oddIm;
-        const double turnedIm = c * oddIm + s * oddRe;
-        binRe[a] = evenRe + turnedRe;
-        binIm[a] = evenIm + turnedIm;
-        binRe[b] = evenRe - turnedRe;
-        binIm[b] = turnedIm - evenIm;
-    }
+    const int quarter = half / 2;
+    splitBins (workRe.data() + 1, workIm.data() + 1, workRe.data() + half - 1, workIm.data() + half - 1,
+               splitRe.data() + 1, splitIm.data() + 1, binRe + 1, binIm + 1, binRe + half - 1, binIm + half - 1, quarter - 1);
+
+    // The middle bin is its own mirror image.
+    const auto middle = static_cast<size_t> (quarter);
+    const SplitBin bin = splitBin (workRe[middle], workIm[middle], workRe[middle], workIm[middle], splitRe[middle], splitIm[middle]);
+    binRe[middle] = bin.evenRe - bin.turnedRe;
+    binIm[middle] = bin.turnedIm - bin.evenIm;
 }
 
 TAMSIO_VECTOR_CLONES
@@ -153,23 +248,16 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
     packedRe[0] = binRe[0] - binRe[half];
     packedIm[0] = binRe[0] + binRe[half];
 
-    for (int k = 1; k <= half / 2; ++k)
-    {
-        const auto a = static_cast<size_t> (k), b = static_cast<size_t> (half - k);
-        const double evenRe = binRe[a] + binRe[b];
-        const double evenIm = binIm[a] - binIm[b];
-        const double diffRe = binRe[a] - binRe[b];
-        const double diffIm = binIm[a] + binIm[b];
-        const double c = splitRe[a], s = -splitIm[a];
-        const double oddRe = diffRe * c - diffIm * s;
-        const double oddIm = diffRe * s + diffIm * c;
-        packedRe[a] = evenIm + oddRe;
-        packedIm[a] = evenRe - oddIm;
-        packedRe[b] = oddRe - evenIm;
-        packedIm[b] = evenRe + oddIm;
-    }
+    const int quarter = half / 2;
+    packBins (binRe + 1, binIm + 1, binRe + half - 1, binIm + half - 1, splitRe.data() + 1, splitIm.data() + 1,
+              packedRe.data() + 1, packedIm.data() + 1, packedRe.data() + half - 1, packedIm.data() + half - 1, quarter - 1);
 
-    firstStages (packedRe.data(), packedIm.data(), 1);
+    const auto middle = static_cast<size_t> (quarter);
+    const PackedBin bin = packBin (binRe[middle], binIm[middle], binRe[middle], binIm[middle], splitRe[middle], splitIm[middle]);
+    packedRe[middle] = bin.oddRe - bin.evenIm;
+    packedIm[middle] = bin.evenRe + bin.oddIm;
+
+    firstStages (packedRe.data(), packedIm.data());
     laterStages();
 
     const double scale = 1.0 / size;
@@ -180,46 +268,97 @@ void RealFft::inverse (const double* binRe, const double* binIm, double* samples
     }
 }
 
-// Reads the packed signal in bit-reversed order into the work arrays and runs
-// the butterflies of lengths 2 and 4, which need no twiddle products, on each
-// group of four points on the way.
-TAMSIO_VECTOR_CLONES
-void RealFft::firstStages (const double* sourceRe, const double* sourceIm, int stride) noexcept
+// Four groups of four points of the first stages, one group in each lane:
+// stage 2 pairs x0 with x1 and x2 with x3, stage 4 pairs their sums and
+// their differences, the last difference turned by -i. Lane l holds the
+// group of point p[l].
+inline void RealFft::firstGroups (const DoubleQuad* re, const DoubleQuad* im, const int* p) noexcept
 {
-    for (int group = 0; group < half; group += 4)
+    const DoubleQuad y0Re = re[0] + re[1], y1Re = re[0] - re[1], y2Re = re[2] + re[3], y3Re = re[2] - re[3];
+    const DoubleQuad y0Im = im[0] + im[1], y1Im = im[0] - im[1], y2Im = im[2] + im[3], y3Im = im[2] - im[3];
+    const DoubleQuad turnedRe = y3Im, turnedIm = -y3Re;
+
+    const DoubleQuad z[2][4] = { { y0Re + y2Re, y1Re + turnedRe, y0Re - y2Re, y1Re - turnedRe },
+                                 { y0Im + y2Im, y1Im + turnedIm, y0Im - y2Im, y1Im - turnedIm } };
+    double* const work[2] = { workRe.data(), workIm.data() };
+
+    // Transposed, so that each lane's group is stored as one run of four.
+    for (int part = 0; part < 2; ++part)
     {
-        double re[4], im[4];
+        const DoubleQuad evens01 = DoubleQuad::evens (z[part][0], z[part][1]), odds01 = DoubleQuad::odds (z[part][0], z[part][1]);
+        const DoubleQuad evens23 = DoubleQuad::evens (z[part][2], z[part][3]), odds23 = DoubleQuad::odds (z[part][2], z[part][3]);
+        DoubleQuad::lows (evens01, evens23).store (work[part] + groupStart[static_cast<size_t> (p[0])]);
+        DoubleQuad::lows (odds01, odds23).store (work[part] + groupStart[static_cast<size_t> (p[1])]);
+        DoubleQuad::highs (evens01, evens23).store (work[part] + groupStart[static_cast<size_t> (p[2])]);
+        DoubleQuad::highs (odds01, odds23).store (work[part] + groupStart[static_cast<size_t> (p[3])]);
+    }
+}
+
+// The same for one group at a time, for the short transforms whose first
+// stages have fewer than four groups.
+void RealFft::firstGroupsOneByOne (const double* re, const double* im, int stride) noexcept
+{
+    const int quarter = half / 4;
+    for (int p = 0; p < quarter; ++p)
+    {
+        DoubleQuad xRe[4], xIm[4];
         for (int t = 0; t < 4; ++t)
         {
-            const int from = stride * bitReverse[static_cast<size_t> (group + t)];
-            re[t] = sourceRe[from];
-            im[t] = sourceIm[from];
+            const int from = stride * (p + firstStageOffsets[t] * quarter);
+            xRe[t] = DoubleQuad::broadcast (re[from]);
+            xIm[t] = DoubleQuad::broadcast (im[from]);
         }
+        const int lanes[4] = { p, p, p, p };
+        firstGroups (xRe, xIm, lanes);
+    }
+}
 
-        for (int t = 0; t < 4; t += 2)
+// The butterflies of lengths 2 and 4, which need no twiddle products, over
+// the packed signal in its natural order: with the points in bit-reversed
+// order, group g of four is the points p, p + half / 2, p + half / 4 and
+// p + 3 half / 4, where p is g reversed. Four groups are worked on at a time,
+// their real and imaginary parts separated on loading.
+TAMSIO_VECTOR_CLONES
+void RealFft::firstStages (const double* packed) noexcept
+{
+    const int quarter = half / 4;
+    if (quarter < 4)
+        return firstGroupsOneByOne (packed, packed + 1, 2);
+
+    DoubleQuad re[4], im[4];
+    for (int p = 0; p < quarter; p += 4)
+    {
+        for (int t = 0; t < 4; ++t)
         {
-            const double tRe = re[t + 1], tIm = im[t + 1];
-            re[t + 1] = re[t] - tRe;
-            im[t + 1] = im[t] - tIm;
-            re[t] += tRe;
-            im[t] += tIm;
+            const double* const from = packed + 2 * (p + firstStageOffsets[t] * quarter);
+            const DoubleQuad first = DoubleQuad::load (from), second = DoubleQuad::load (from + 4);
+            re[t] = DoubleQuad::evens (first, second);
+            im[t] = DoubleQuad::odds (first, second);
         }
+        const int lanes[4] = { p, p + 2, p + 1, p + 3 };
+        firstGroups (re, im, lanes);
+    }
+}
 
-        const double tRe0 = re[2], tIm0 = im[2];
-        re[2] = re[0] - tRe0;
-        im[2] = im[0] - tIm0;
-        re[0] += tRe0;
-        im[0] += tIm0;
+// The same from real and imaginary parts in separate arrays.
+TAMSIO_VECTOR_CLONES
+void RealFft::firstStages (const double* sourceRe, const double* sourceIm) noexcept
+{
+    const int quarter = half / 4;
+    if (quarter < 4)
+        return firstGroupsOneByOne (sourceRe, sourceIm, 1);
 
-        // Turned by -i.
-        const double tRe1 = im[3], tIm1 = -re[3];
-        re[3] = re[1] - tRe1;
-        im[3] = im[1] - tIm1;
-        re[1] += tRe1;
-        im[1] += tIm1;
-
-        std::copy (re, re + 4, workRe.begin() + group);
-        std::copy (im, im + 4, workIm.begin() + group);
+    DoubleQuad re[4], im[4];
+    for (int p = 0; p < quarter; p += 4)
+    {
+        for (int t = 0; t < 4; ++t)
+        {
+            const int from = p + firstStageOffsets[t] * quarter;
+            re[t] = DoubleQuad::load (sourceRe + from);
+            im[t] = DoubleQuad::load (sourceIm + from);
+        }
+        const int lanes[4] = { p, p + 1, p + 2, p + 3 };
+        firstGroups (re, im, lanes);
     }
 }
 
@@ -233,6 +372,14 @@ void RealFft::laterStages() noexcept
     const double* wRe = twiddleRe.data();
     const double* wIm = twiddleIm.data();
     int length = 8;
+
+    if (2 * length <= half)
+    {
+        butterflyPairsOfEight (re, im, wRe, wIm, wRe + length / 2, wIm + length / 2, half);
+        wRe += length / 2 + length;
+        wIm += length / 2 + length;
+        length *= 4;
+    }
 
     for (; 2 * length <= half; length *= 4)
     {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+class DoubleQuad;
+
 // Fourier transform of real signals in double precision: a signal of `size`
 // samples is packed into a complex signal of size / 2 points, transformed by
 // an in-place radix-2 FFT with tabulated twiddles, and split into the bins
@@ -23,12 +25,15 @@ public:
     void inverse (const double* binRe, const double* binIm, double* samples) noexcept;
 
 private:
-    void firstStages (const double* sourceRe, const double* sourceIm, int stride) noexcept;
+    void firstStages (const double* packed) noexcept;
+    void firstStages (const double* sourceRe, const double* sourceIm) noexcept;
+    void firstGroups (const DoubleQuad* re, const DoubleQuad* im, const int* p) noexcept;
+    void firstGroupsOneByOne (const double* re, const double* im, int stride) noexcept;
     void laterStages() noexcept;
 
     int size = 0;
     int half = 0;
-    std::vector<int> bitReverse;                // over the half-size complex signal
+    std::vector<int> groupStart;                // where the first stages put the group of four of each point p < half / 4
     std::vector<double> twiddleRe, twiddleIm;   // e^(-2 pi i j / length) for every stage from length 8, stage after stage
     std::vector<double> splitRe, splitIm;       // e^(-2 pi i k / size), k = 0 .. size / 2
     std::vector<double> packedRe, packedIm;     // the inverse's packed spectrum in natural order
