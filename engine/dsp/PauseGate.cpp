@@ -117,8 +117,9 @@ void PauseGate::process (juce::AudioBuffer<float>& buffer) noexcept
 TAMSIO_VECTOR_CLONES
 void PauseGate::loadDetector (const float* const* channels, int numActive, int start, int count, float* detector) const noexcept
 {
-    std::array<float, runLength> largest {};
-    std::array<float, runLength> sum {};
+    std::array<float, runLength> largest, sum;
+    std::fill_n (largest.begin(), count, 0.0f);
+    std::fill_n (sum.begin(), count, 0.0f);
     for (int k = 0; k < numActive; ++k)
     {
         const float* x = channels[k] + start;
@@ -147,12 +148,18 @@ void PauseGate::runGainsDb (const float* detector, int count, float* gainsDb) no
     {
         r.envPower = detector[i] + (r.envPower - detector[i]) * envCoef;
         // Most samples are clear of the switch points: over the threshold,
-        // where the gate is held open and goes to 0 dB, or far under it, where
-        // a closed gate goes to the whole range.
+        // where the gate is held open and goes to 0 dB; under the hysteresis
+        // after a phrase, where it stays open while the hold runs out; or far
+        // under the threshold, where a closed gate goes to the whole range.
         if (r.envPower >= surelyOpenPower)
         {
             r.gateOpen = true;
             r.holdCounter = holdSamples;
+            r.gainDb = smoothedGainDb (0.0f, r.gainDb);
+        }
+        else if (r.envPower < surelyUnderHysteresisPower && r.gateOpen && r.holdCounter > 0)
+        {
+            --r.holdCounter;
             r.gainDb = smoothedGainDb (0.0f, r.gainDb);
         }
         else if (r.envPower < surelyWholeRangePower && enabled && ! r.gateOpen && r.holdCounter <= 0)
@@ -282,6 +289,7 @@ void PauseGate::updateSwitchPowers() noexcept
     nearHysteresisHigh = hysteresisPower * (1.0 + switchPointMargin);
     const bool switchTakesPowers = thresholdDb > lowestPowerSwitchDb;
     surelyOpenPower = switchTakesPowers ? nearOpenHigh : std::numeric_limits<double>::infinity();
+    surelyUnderHysteresisPower = switchTakesPowers ? nearHysteresisLow : -std::numeric_limits<double>::infinity();
     surelyWholeRangePower = switchTakesPowers ? wholeRangeBelow : -std::numeric_limits<double>::infinity();
 }
 

@@ -85,8 +85,10 @@ private:
     double nearOpenLow = 0.0, nearOpenHigh = 0.0;
     double nearHysteresisLow = 0.0, nearHysteresisHigh = 0.0;
     double wholeRangeBelow = 0.0;
-    // At or above the first the switch is open, below the second a closed
-    // gate's target is the whole range, without the level in dB.
+    // Without the level in dB: at or above the first the switch is open,
+    // below the second it is under its hysteresis, and below the third a
+    // closed gate's target is the whole range.
     double surelyOpenPower = 0.0;
+    double surelyUnderHysteresisPower = 0.0;
     double surelyWholeRangePower = 0.0;
 };
