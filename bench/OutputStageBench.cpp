@@ -55,6 +55,22 @@ namespace
         processSourceInBlocks (state, loudSpeechLike (rate), blockSize, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
     }
 
+    // The limiter on speech-level material that stays under the ceiling, as
+    // it mostly runs in the chain.
+    void quietLimiterPerSecond (benchmark::State& state)
+    {
+        const int rate = static_cast<int> (state.range (0));
+        juce::ScopedNoDenormals noDenormals;
+        OutputLimiter limiter;
+        limiter.prepare (rate, 2);
+        const auto quiet = bench_signals::shapedNoise (rate, 9, [rate] (int i)
+        {
+            const double syllable = std::sin (juce::MathConstants<double>::pi * 4.0 * i / rate);
+            return 0.1f * static_cast<float> (syllable * syllable);
+        });
+        processSourceInBlocks (state, quiet, blockSize, [&] (juce::AudioBuffer<float>& block) { limiter.process (block); });
+    }
+
     void fullScanLimiterPerSecond (benchmark::State& state)
     {
         const int rate = static_cast<int> (state.range (0));
@@ -75,4 +91,5 @@ namespace
 
 BENCHMARK (outputStagePerSecond)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
 BENCHMARK (outputLimiterPerSecond)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
+BENCHMARK (quietLimiterPerSecond)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullScanLimiterPerSecond)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);

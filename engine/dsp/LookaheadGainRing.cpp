@@ -1,7 +1,8 @@
 #include "engine/dsp/LookaheadGainRing.h"
+#include "engine/dsp/VectorClones.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -9,12 +10,42 @@ namespace
     // Padding leaves beyond the ring never bind.
     constexpr float noNeed = std::numeric_limits<float>::infinity();
 
-    // The attack ramp exactly as the limiter's rule writes it. Every rounding
-    // step is monotonic, so a node's smallest need at its nearest step bounds
-    // the ramp of each of its slots from below.
-    float ramp (float currentGain, float need, int step) noexcept
+    // Eight floats side by side: in the AVX2 clone each operation is one
+    // instruction, otherwise two SSE2 ones; every lane computes exactly what
+    // the same scalar expression computes.
+    using EightFloats = float __attribute__ ((vector_size (32)));
+    constexpr int eight = 8;
+
+    // min (best, max (ramp, need)) over the needs below currentGain, with
+    // ramp = currentGain + (need - currentGain) / step as the limiter's rule
+    // writes it; the order of a minimum does not change its value. A group of
+    // eight whose smallest need (blockMins) is not below currentGain is skipped.
+    TAMSIO_VECTOR_CLONES
+    float lowestReach (const float* needs, const float* steps, const float* blockMins, int count, float currentGain, float best) noexcept
     {
-        return currentGain + (need - currentGain) / static_cast<float> (step);
+        int s = 0;
+        if (count >= eight)
+        {
+            EightFloats lanes = EightFloats {} + best;
+            for (; s + eight <= count; s += eight)
+            {
+                if (blockMins[s / eight] >= currentGain)
+                    continue;
+                EightFloats need, step;
+                std::memcpy (&need, needs + s, sizeof need);
+                std::memcpy (&step, steps + s, sizeof step);
+                const EightFloats ramp = currentGain + (need - currentGain) / step;
+                const EightFloats reach = ramp < need ? need : ramp;
+                lanes = (need < currentGain) & (reach < lanes) ? reach : lanes;
+            }
+            for (int lane = 0; lane < eight; ++lane)
+                best = std::min (best, lanes[lane]);
+        }
+
+        for (; s < count; ++s)
+            if (needs[s] < currentGain)
+                best = std::min (best, std::max (currentGain + (needs[s] - currentGain) / steps[s], needs[s]));
+        return best;
     }
 }
 
@@ -25,6 +56,9 @@ void LookaheadGainRing::prepare (int newSize)
     while (leafCount < slots)
         leafCount *= 2;
     tree.assign (static_cast<size_t> (2 * leafCount), noNeed);
+    stepCycle.resize (static_cast<size_t> (leafCount + slots));
+    for (size_t m = 0; m < stepCycle.size(); ++m)
+        stepCycle[m] = static_cast<float> (static_cast<int> (m) % slots + 1);
     reset();
 }
 
@@ -38,77 +72,24 @@ void LookaheadGainRing::reset() noexcept
 
 void LookaheadGainRing::write (int position, float neededGain) noexcept
 {
-    int index = leafCount + position;
-    node (index) = neededGain;
-    for (index /= 2; index >= 1; index /= 2)
+    auto index = static_cast<std::size_t> (leafCount + position);
+    if (tree[index] == neededGain)
+        return;
+
+    // Every ancestor is recomputed, the minimum carried up beside each
+    // sibling: a fixed number of steps costs less than the mispredicted stop
+    // where a minimum stays.
+    tree[index] = neededGain;
+    float below = neededGain;
+    for (; index > 1; index /= 2)
     {
-        // Ancestors of an unchanged minimum are unchanged too.
-        const float smaller = std::min (node (2 * index), node (2 * index + 1));
-        if (smaller == node (index))
-            break;
-        node (index) = smaller;
+        below = std::min (below, tree[index ^ 1]);
+        tree[index / 2] = below;
     }
 }
 
-int LookaheadGainRing::nearestStep (int first, int span, int newest) const noexcept
+float LookaheadGainRing::steepestLine (float currentGain, int newest) const noexcept
 {
-    if (first > newest)
-        return first - newest;
-
-    const int lastReal = std::min (first + span, slots) - 1;
-    return lastReal > newest ? 1 : first - newest + slots;
-}
-
-float LookaheadGainRing::attackGain (float currentGain, int newest) const noexcept
-{
-    float best = 1.0f;
-    if (smallest() >= currentGain)
-        return best;
-
-    struct Node
-    {
-        int index;
-        int first;
-        int span;
-        float bound;
-    };
-
-    // Depth-first, the child with the lower bound first; a node is dropped when
-    // no slot in it needs less than the current gain or its bound cannot beat
-    // the best found so far.
-    std::array<Node, 64> stack {};
-    std::size_t top = 0;
-    stack[top++] = { 1, 0, leafCount, 0.0f };
-
-    while (top > 0)
-    {
-        const Node current = stack[--top];
-        if (current.bound >= best)
-            continue;
-
-        if (current.span == 1)
-        {
-            const float need = node (current.index);
-            best = std::min (best, std::max (ramp (currentGain, need, nearestStep (current.first, 1, newest)), need));
-            continue;
-        }
-
-        const int half = current.span / 2;
-        Node children[2] = { { 2 * current.index, current.first, half, noNeed },
-                             { 2 * current.index + 1, current.first + half, half, noNeed } };
-        for (auto& child : children)
-        {
-            const float need = node (child.index);
-            if (need < currentGain)
-                child.bound = ramp (currentGain, need, nearestStep (child.first, child.span, newest));
-        }
-
-        if (children[0].bound > children[1].bound)
-            std::swap (children[0], children[1]);
-        for (const auto& child : { children[1], children[0] })
-            if (child.bound < best)
-                stack[top++] = child;
-    }
-
-    return best;
+    // The tree's nodes over groups of eight leaves are those from leafCount / 8 on.
+    return lowestReach (tree.data() + leafCount, stepCycle.data() + (slots - newest - 1), tree.data() + leafCount / eight, leafCount, currentGain, 1.0f);
 }

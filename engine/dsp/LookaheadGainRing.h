@@ -4,10 +4,11 @@
 #include <vector>
 
 // The gains the limiter's lookahead still has to reach, one slot per frame in
-// its delay, over a tree of minima. Slot (newest + j) mod size leaves the delay
+// its delay, under a tree of minima. Slot (newest + j) mod size leaves the delay
 // j steps from now (j = 1 .. size, the newest slot last). The tree answers the
-// smallest need at once and lets the attack search skip every part of the ring
-// that provably cannot bind, so its result is exactly that of a full scan.
+// smallest need at once, so the attack search runs only when a need lies below
+// the current gain; it then scans every slot side by side, which costs less
+// than a branching search and gives exactly the full scan's result.
 class LookaheadGainRing
 {
 public:
@@ -23,14 +24,20 @@ public:
     // currentGain still reaches every need below currentGain by the step it
     // leaves: the minimum over those slots of max(ramp, need), where ramp =
     // currentGain + (need - currentGain) / j.
-    float attackGain (float currentGain, int newest) const noexcept;
+    float attackGain (float currentGain, int newest) const noexcept
+    {
+        return smallest() >= currentGain ? 1.0f : steepestLine (currentGain, newest);
+    }
 
 private:
-    int nearestStep (int first, int span, int newest) const noexcept;
+    float steepestLine (float currentGain, int newest) const noexcept;
     float node (int index) const noexcept { return tree[static_cast<std::size_t> (index)]; }
     float& node (int index) noexcept { return tree[static_cast<std::size_t> (index)]; }
 
     int slots = 0;
     int leafCount = 1;
     std::vector<float> tree = std::vector<float> (2, 1.0f);
+    // stepCycle[m] = m mod size + 1, long enough that slot s's step j is
+    // stepCycle[s + size - newest - 1] for every leaf s.
+    std::vector<float> stepCycle = std::vector<float> (2, 1.0f);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/LookaheadDelay.h"
 #include "engine/dsp/LookaheadGainRing.h"
+#include "engine/dsp/RunDelay.h"
 #include "engine/dsp/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,9 +35,15 @@ public:
     float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
 
 private:
-    // One frame, given the largest true-peak estimate of its channels.
-    float limitFrame (float* const* channels, int numActive, int i, float stretchPeak) noexcept;
-    void followNeeds() noexcept;
+    // A run of frames goes through in three passes, each over the whole run:
+    // the needs the detectors' estimates call for, the ramp's gain after each
+    // frame (the one step that depends on the step before), and the frames
+    // leaving the delay limited by those gains.
+    void measureNeeds (const float* const* channels, int numActive, int start, int count, float* needs) noexcept;
+    void followNeeds (const float* needs, int count, float* gains) noexcept;
+    void followNeed (float need) noexcept;
+    float limitLeaving (float* const* channels, int numActive, int start, int count, const float* gains) noexcept; // the smallest gain applied
+    void followMix (int count, float* mixes) noexcept;
     void updateCoefficients() noexcept;
 
     double sampleRate = 48000.0;
@@ -50,10 +56,11 @@ private:
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
     float mixCoef = 0.002f;
-    LookaheadDelay delayRing;
+    RunDelay delay;
     LookaheadGainRing gainRing; // one slot per frame whose need is known, lookahead - detector delay
     int needIndex = 0;          // gainRing's slot of the newest need
     std::vector<TruePeakDetector> peakDetectors = std::vector<TruePeakDetector> (2);
+    std::vector<const float*> leavingRuns = std::vector<const float*> (2); // where each channel's run leaving the delay lies
     float lastStretchPeak = 0.0f; // the detectors' previous estimate, the stretch before the newest frame with a need
     float gain = 1.0f;
     float releaseGain = 1.0f;

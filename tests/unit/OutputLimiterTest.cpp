@@ -2,10 +2,12 @@
 #include "engine/dsp/OutputClipper.h"
 #include "engine/dsp/OutputLimiter.h"
 #include "tests/support/ReferenceOutputLimiter.h"
+#include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -215,6 +217,65 @@ TEST (OutputLimiter, MatchesTheStraightforwardRuleSampleForSample)
             ASSERT_EQ (out[1][i], frame[1]) << "sample " << i;
         }
     }
+}
+
+// The shared material at every rate, channel count and block size: the
+// samples and the reduction reading of each block against the plain rule.
+TEST (OutputLimiter, GivesWhatItsPlainRuleGivesOnTheSharedMaterial)
+{
+    using namespace testing_support;
+    forEachSameOutputCase ({ 1, 2 }, [] (const SameOutputCase& c)
+    {
+        ReferenceOutputLimiter reference (c.sampleRate, c.numChannels(), 0, -1.0f);
+        Channels expected = c.input;
+        std::vector<float> appliedGains (c.input[0].size());
+        for (size_t i = 0; i < appliedGains.size(); ++i)
+        {
+            float frame[2] = {};
+            for (size_t k = 0; k < expected.size(); ++k)
+                frame[k] = expected[k][i];
+            appliedGains[i] = reference.processFrame (frame);
+            for (size_t k = 0; k < expected.size(); ++k)
+                expected[k][i] = frame[k];
+        }
+
+        auto limiter = preparedLimiter (c.sampleRate, c.numChannels());
+        double largestReadingDifference = 0.0;
+        const auto output = runInBlocks (c.input, c.blockSize, [&] (juce::AudioBuffer<float>& block, int start)
+        {
+            limiter.process (block);
+            const auto first = appliedGains.begin() + start;
+            const float smallest = *std::min_element (first, first + block.getNumSamples());
+            const double expectedGrDb = smallest > 0.0f ? std::clamp (-20.0 * std::log10 (smallest), 0.0, 120.0) : 120.0;
+            largestReadingDifference = std::max (largestReadingDifference, std::abs (limiter.getGrDb() - expectedGrDb));
+        });
+        EXPECT_LE (largestDifference (output, expected), sameOutputTolerance) << c.describe();
+        EXPECT_LE (largestReadingDifference, sameReadingToleranceDb) << c.describe();
+    });
+}
+
+// A level held under a -1 dB ceiling long enough for the gain and its release
+// to settle (some twenty release time constants, down to the last rounding
+// step), then the ceiling raised to 0 dB above it: the held needs still in the
+// ring keep the gain until they leave, and only then does it recover, in
+// whatever blocks the audio comes.
+TEST (OutputLimiter, ARaisedCeilingReleasesASettledGainAsInSingleSamples)
+{
+    const std::vector<float> held (40 * 4096, 0.95f);
+    const std::vector<float> after (20000, 0.95f);
+    const auto run = [&] (int blockSize)
+    {
+        auto limiter = preparedLimiter();
+        processInBlocks (limiter, { held }, blockSize);
+        limiter.setCeilingDb (0.0f);
+        return processInBlocks (limiter, { after }, blockSize)[0];
+    };
+
+    const auto sampleBySample = run (1);
+    EXPECT_LT (sampleBySample.front(), 0.9f) << "still limited while the held needs leave";
+    EXPECT_GT (sampleBySample.back(), 0.94f) << "recovered";
+    for (const int blockSize : { 64, 512, 4096 })
+        EXPECT_EQ (run (blockSize), sampleBySample) << "blocks of " << blockSize;
 }
 
 TEST (LookaheadGainRing, AttackSearchEqualsTheFullScan)
