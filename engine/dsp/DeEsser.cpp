@@ -294,13 +294,13 @@ void DeEsser::mixDown (const float* const* audio, int start, int channels, Runni
 // The detector filters, the envelopes and the crossing rate over the chunk.
 // The running values are copied in and out: the chunk's stores could
 // otherwise alias them and keep them in memory.
-void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept
+void DeEsser::detect (Lanes& lanes, Running& values, Chunk& chunk) const noexcept
 {
     const double crossingCoef = zcCoef;
     BiquadPair first = lanes.detectFirst, second = lanes.detectSecond;
     DoublePair envelopes = lanes.envelopes;
     const DoublePair envelopeCoefs = lanes.envelopeCoefs;
-    double zcRate = running.zcRate;
+    double zcRate = values.zcRate;
 
     for (int k = 0; k < chunk.length; ++k)
     {
@@ -319,7 +319,7 @@ void DeEsser::detect (Lanes& lanes, Running& running, Chunk& chunk) const noexce
     lanes.detectFirst = first;
     lanes.detectSecond = second;
     lanes.envelopes = envelopes;
-    running.zcRate = zcRate;
+    values.zcRate = zcRate;
 }
 
 // What cut the detector wants at each sample of the chunk. Mostly the ratio
@@ -380,9 +380,9 @@ forcedinline bool DeEsser::needsRedesign (Running& r) const noexcept
 }
 
 // While listening the cut filter stands still: only its last design counts.
-void DeEsser::followWhileListening (Running& running, const Chunk& chunk, double& blockMax) noexcept
+void DeEsser::followWhileListening (Running& values, const Chunk& chunk, double& blockMax) noexcept
 {
-    Running r = running;
+    Running r = values;
     double largest = blockMax;
     bool redesigned = false;
     for (int k = 0; k < chunk.length; ++k)
@@ -390,7 +390,7 @@ void DeEsser::followWhileListening (Running& running, const Chunk& chunk, double
         follow (r, chunk.wanted[k], largest);
         redesigned = needsRedesign (r) || redesigned;
     }
-    running = r;
+    values = r;
     blockMax = largest;
     if (redesigned)
         designCut (r.designedCutDb);
@@ -402,10 +402,10 @@ void DeEsser::followWhileListening (Running& running, const Chunk& chunk, double
 // may redesign run without a call; the filter state carries on through a
 // redesign, so it makes no click.
 template <typename CutSample, typename TakeDesign>
-void DeEsser::followAndCut (Running& running, Chunk& chunk, double& blockMax, CutSample&& cutSample, TakeDesign&& takeDesign) noexcept
+void DeEsser::followAndCut (Running& values, Chunk& chunk, double& blockMax, CutSample&& cutSample, TakeDesign&& takeDesign) noexcept
 {
     // Copies, so that they stay in registers between the redesigns' calls.
-    Running r = running;
+    Running r = values;
     double largest = blockMax;
     for (int k = 0; k < chunk.length;)
     {
@@ -429,7 +429,7 @@ void DeEsser::followAndCut (Running& running, Chunk& chunk, double& blockMax, Cu
         cutSample (k);
         ++k;
     }
-    running = r;
+    values = r;
     blockMax = largest;
 }
 

@@ -69,7 +69,7 @@ private:
     void designCut (double cutDb) noexcept;
     Detection detectionForAmount() const noexcept;
     void mixDown (const float* const* audio, int start, int channels, Running& r, Chunk& chunk) const noexcept;
-    void detect (Lanes& lanes, Running& running, Chunk& chunk) const noexcept;
+    void detect (Lanes& lanes, Running& values, Chunk& chunk) const noexcept;
     void findWantedCuts (const Detection& detection, Chunk& chunk) const noexcept;
     static double kneeCutDb (const Detection& detection, double ratio, bool voiced) noexcept;
     void follow (Running& r, double wanted, double& blockMax) const noexcept;

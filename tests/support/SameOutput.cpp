@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace testing_support
@@ -93,12 +94,20 @@ namespace testing_support
         return signal;
     }
 
+    // A sample that is not a number, or infinite, on one side only counts as
+    // infinitely far off, so a fault that yields NaN cannot pass as equal.
     float largestDifference (const Channels& a, const Channels& b)
     {
         float largest = 0.0f;
         for (size_t c = 0; c < a.size(); ++c)
             for (size_t i = 0; i < a[c].size(); ++i)
-                largest = std::max (largest, std::abs (a[c][i] - b[c][i]));
+            {
+                const float x = a[c][i], y = b[c][i];
+                if (x == y || (std::isnan (x) && std::isnan (y)))
+                    continue;
+                const float difference = std::abs (x - y);
+                largest = std::max (largest, std::isfinite (difference) ? difference : std::numeric_limits<float>::infinity());
+            }
         return largest;
     }
 
