@@ -294,6 +294,29 @@ TEST_F (UpdateCheck, TheProcessorDestroyedDuringASlowResponseEndsTheCheck)
     EXPECT_FALSE (recordWasRewritten());
 }
 
+// The server takes the connection and reads the client's TLS greeting as the
+// start of a request that never ends, so the handshake waits for an answer.
+TEST_F (UpdateCheck, TheProcessorDestroyedDuringAHandshakeThatIsNeverAnsweredEndsTheCheckAtOnce)
+{
+    auto answer = std::make_shared<Answer>();
+    auto processor = std::make_unique<TamsioProcessor>();
+    processor->updateChecker.useLocalServerForTesting (server.httpsOrigin());
+    processor->updateChecker.startCheck ("3.9.3", recordInto (answer));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.connectionCount() > 0; })) << "the connection reached the server";
+    // Well into the handshake, past the client's first short waits.
+    testing_support::pumpMessages (500);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    processor.reset();
+    const auto destructionMs = juce::Time::getMillisecondCounter() - start;
+
+    testing_support::pumpMessages (100);
+    EXPECT_LT (destructionMs, 1000u) << "the handshake is cancelled, not waited out to the connection time-out";
+    EXPECT_EQ (answer->calls, 0);
+    EXPECT_EQ (server.requestCount(), 0) << "no request got through";
+    EXPECT_FALSE (recordWasRewritten());
+}
+
 TEST_F (UpdateCheck, ATestBuildAsksNoServerUntilATestNamesOne)
 {
     UpdateChecker unconfigured;
