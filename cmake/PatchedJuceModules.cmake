@@ -34,7 +34,7 @@ function(tamsio_patch_juce_module module)
         file(COPY "${installed}" DESTINATION "${parent}")
         foreach(patch ${ARGN})
             execute_process(
-                COMMAND "${TAMSIO_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch
+                COMMAND "${TAMSIO_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
                         -d "${parent}" -i "${patch}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
             if(NOT result EQUAL 0)
