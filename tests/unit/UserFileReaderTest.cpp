@@ -59,9 +59,10 @@ TEST_F (UserFiles, ARegularFileOfAtMostTheLimitIsReadWholeAlsoThroughALink)
         juce::MemoryBlock content (c.bytes);
         for (size_t i = 0; i < c.bytes; ++i)
             static_cast<char*> (content.getData())[i] = static_cast<char> ('a' + i % 26);
-        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()) || c.bytes == 0);
-        if (c.bytes == 0)
-            ASSERT_TRUE (file.create().wasOk());
+        // The framework's replaceWithData deletes the file for no data.
+        file.deleteFile();
+        ASSERT_TRUE (file.create().wasOk());
+        ASSERT_TRUE (file.appendData (content.getData(), content.getSize()));
 
         for (const auto& reached : { file, link })
         {
@@ -71,7 +72,9 @@ TEST_F (UserFiles, ARegularFileOfAtMostTheLimitIsReadWholeAlsoThroughALink)
             const auto read = UserFileReader::read (reached, c.limit);
             ASSERT_EQ (read.has_value(), c.read) << c.why;
             if (read)
+            {
                 EXPECT_EQ (*read, content) << c.why;
+            }
         }
         remove (link);
     }
