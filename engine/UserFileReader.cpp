@@ -32,8 +32,9 @@ namespace
     }
 
    #if JUCE_WINDOWS
-    // Windows has no FIFOs in the file system, and its device names are not
-    // files the framework reports as existing.
+    // Windows keeps no FIFOs or devices among the files of a folder: the
+    // framework's checks before opening (an existing file of a bounded size)
+    // are enough.
     std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maximumBytes)
     {
         juce::FileInputStream stream (file);

@@ -20,13 +20,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # test's synthetic mouse events are not what the framework takes for a held
 # button there; and closing the framework's WinINet request from another
 # thread does not end a read that waits on the server under wine, so a
-# cancelled slow check takes the stream's whole timeout; the update panel's
+# cancelled slow check takes the stream's whole timeout (and a cancelled TLS
+# handshake that the server never answers waits for good); the update panel's
 # synthetic clicks on its buttons reach them only now and then under wine; the
 # hover-tip test moves the one pointer that both shards of a suite share.
 wine_cannot_run=(
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
     UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
+    UpdateCheck.TheProcessorDestroyedDuringAHandshakeThatIsNeverAnsweredEndsTheCheckAtOnce
     UpdatePanelInEditor.ARequestedCheckShowsCheckingThenItsResultAndLightsTheBadge
     UpdatePanelInEditor.ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot
     ViewsInEditor.HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen
