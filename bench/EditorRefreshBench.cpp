@@ -1,12 +1,81 @@
 #include "editor/TamsioEditor.h"
 #include "tests/editor/support/EditorTestAccess.h"
+#include "tests/editor/support/RecordingWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 namespace
 {
-    // One refresh tick of the editor followed by the full repaint it asks for,
-    // drawn by the software renderer into an image of the window's size.
+    void setStoppedReadings (MeterReadings& readings)
+    {
+        readings.outputLoudnessDb = -16.2f;
+        readings.truePeakDb = -1.6f;
+        readings.specPass = true;
+        readings.hasNoiseProfile = true;
+    }
+
+    // What a voice being played moves on one tick: every level, and three
+    // waveform records.
+    void setPlayingReadings (TamsioProcessor& processor, int tick)
+    {
+        const auto t = static_cast<float> (tick);
+        auto& readings = processor.meterReadings;
+        readings.inputLoudnessDb = -26.0f + 4.0f * std::sin (t * 0.7f);
+        readings.outputLoudnessDb = -16.0f + 3.0f * std::sin (t * 0.9f);
+        readings.truePeakDb = -4.0f + 3.0f * std::sin (t * 1.3f);
+        readings.noiseFloorDb = -62.0f + 2.0f * std::sin (t * 0.4f);
+        readings.levelGrDb = 4.0f + 3.0f * std::sin (t * 0.5f);
+        readings.pauseGrDb = 6.0f + 5.0f * std::sin (t * 0.8f);
+        readings.deEssGrDb = 2.0f + 2.0f * std::sin (t * 1.1f);
+        readings.limiterGrDb = 1.0f + std::sin (t * 0.3f);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int write = processor.waveformWriteIndex.load();
+            auto& slot = processor.waveformFifo[static_cast<size_t> (write)];
+            slot.inputPeak = 0.3f + 0.25f * std::sin (t + static_cast<float> (i));
+            slot.outputPeak = 0.25f + 0.2f * std::cos (t * 0.6f + static_cast<float> (i));
+            processor.waveformWriteIndex.store ((write + 1) % TamsioProcessor::waveformFifoSize);
+        }
+    }
+
+    // The editor in a window that records what it repaints; each tick is
+    // followed by drawing those areas with the software renderer, as the
+    // window system would.
+    struct WindowedEditor
+    {
+        WindowedEditor (int width, int height)
+        {
+            processor.prepareToPlay (48000.0, 512);
+            holder.reset (processor.createEditorIfNeeded());
+            auto& editor = EditorTestAccess::of (*holder);
+            EditorTestAccess::releaseSize (editor);
+            editor.setSize (width, height);
+            window = std::make_unique<testing_support::RecordingWindow> (editor);
+            picture = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        }
+
+        ~WindowedEditor()
+        {
+            window.reset();
+            processor.editorBeingDeleted (holder.get());
+        }
+
+        void tickAndDraw()
+        {
+            EditorTestAccess::tick (EditorTestAccess::of (*holder));
+            window->paintRepaintsInto (picture);
+        }
+
+        TamsioProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> holder;
+        std::unique_ptr<testing_support::RecordingWindow> window;
+        juce::Image picture;
+    };
+
+    // One refresh tick of the editor followed by a repaint of the whole
+    // window, drawn by the software renderer into an image of its size.
     void tickAndRepaint (benchmark::State& state)
     {
         const int width = static_cast<int> (state.range (0));
@@ -18,12 +87,7 @@ namespace
         auto& editor = EditorTestAccess::of (*editorHolder);
         EditorTestAccess::releaseSize (editor);
         editor.setSize (width, height);
-
-        auto& readings = processor.meterReadings;
-        readings.outputLoudnessDb = -16.2f;
-        readings.truePeakDb = -1.6f;
-        readings.specPass = true;
-        readings.hasNoiseProfile = true;
+        setStoppedReadings (processor.meterReadings);
 
         juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
         for (auto _ : state)
@@ -36,6 +100,32 @@ namespace
 
         processor.editorBeingDeleted (editorHolder.get());
     }
+
+    // A tick whose readings are those of the last one, with what it repaints.
+    void unchangedTick (benchmark::State& state)
+    {
+        WindowedEditor windowed (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+        setStoppedReadings (windowed.processor.meterReadings);
+        for (int i = 0; i < 100; ++i)
+            windowed.tickAndDraw();
+
+        for (auto _ : state)
+            windowed.tickAndDraw();
+    }
+
+    // A tick while audio plays: every reading moved and records arrived.
+    void playingTick (benchmark::State& state)
+    {
+        WindowedEditor windowed (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+        int tick = 0;
+        for (auto _ : state)
+        {
+            setPlayingReadings (windowed.processor, ++tick);
+            windowed.tickAndDraw();
+        }
+    }
 }
 
 BENCHMARK (tickAndRepaint)->Args ({ 1140, 652 })->Args ({ 1680, 960 })->Unit (benchmark::kMillisecond);
+BENCHMARK (unchangedTick)->Args ({ 1140, 652 })->Args ({ 1680, 960 })->Unit (benchmark::kMillisecond);
+BENCHMARK (playingTick)->Args ({ 1140, 652 })->Args ({ 1680, 960 })->Unit (benchmark::kMillisecond);
