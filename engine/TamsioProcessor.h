@@ -212,6 +212,7 @@ private:
     static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
     Transport followTransport (int blockLength) noexcept;
     bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
+    int processedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;
     template <typename ChunkFunction>
     void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;

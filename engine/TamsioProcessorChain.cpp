@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace TamsioProcessorShared;
@@ -15,6 +16,22 @@ namespace
     constexpr float monoSilence = 0.00001f;
     constexpr double recordSeconds = 0.01;
     constexpr int minimumRecordPeriod = 64;
+
+    // A NaN or infinite input sample is read as 0 before anything sees it: one
+    // such sample would otherwise stay in every recursive state it reaches.
+    // The comparison is false for NaN and true for nothing infinite, and the
+    // loop is a plain select the compiler vectorises.
+    void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        constexpr float largest = std::numeric_limits<float>::max();
+        const int numSamples = buffer.getNumSamples();
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            float* samples = buffer.getWritePointer (channel);
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = std::abs (samples[i]) <= largest ? samples[i] : 0.0f;
+        }
+    }
 }
 
 void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -192,6 +209,8 @@ void TamsioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! canProcess (buffer))
         return;
 
+    zeroNonFinite (buffer, processedChannels (buffer));
+
     // The stages stood still under the host's bypass: what their delay lines
     // still hold is from before it and must not come out now.
     if (std::exchange (bypassedSinceLastBlock, false))
@@ -207,12 +226,18 @@ bool TamsioProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const 
     return buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0 && ringSize > 0;
 }
 
+// The input channels the chain reads (at least one); the others were cleared.
+int TamsioProcessor::processedChannels (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    return juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
+}
+
 template <typename ChunkFunction>
 void TamsioProcessor::forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept
 {
     // A block longer than the rings can delay exactly runs as several chunks.
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
+    const int numChannels = processedChannels (buffer);
     for (int start = 0; start < numSamples; start += largestChunk())
     {
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
@@ -438,6 +463,7 @@ void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     if (! canProcess (buffer))
         return;
 
+    zeroNonFinite (buffer, processedChannels (buffer));
     bypassedSinceLastBlock = true;
 
     forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk)

@@ -62,7 +62,10 @@ namespace testing_support
             for (int channel = 0; channel < channels; ++channel)
                 block.copyFrom (channel, 0, input[static_cast<size_t> (channel)].data() + start, length);
 
-            processor.processBlock (block, midi);
+            if (hostBypass)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
 
             for (int channel = 0; channel < channels; ++channel)
                 std::copy_n (block.getReadPointer (channel), length, output[static_cast<size_t> (channel)].data() + start);

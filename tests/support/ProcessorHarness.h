@@ -26,6 +26,7 @@ namespace testing_support
 
         TamsioProcessor processor;
         ScriptedPlayHead playHead;
+        bool hostBypass = false; // run() then calls processBlockBypassed, as a host's bypass does
 
         void prepare (double sampleRate, int maximumBlockSize);
         void setParameter (const char* id, float valueInParameterUnits);
