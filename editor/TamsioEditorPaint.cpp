@@ -206,16 +206,17 @@ void TamsioEditor::paint (juce::Graphics& g)
         paintBacking (g);
 }
 
-// The backing is drawn whole into an image and copied into every repaint:
-// each of its pixels is opaque or, inside the covered boxes, untouched, and
-// copying such a pixel at whole-pixel offsets gives exactly the pixel the
-// drawing would, whatever the repaint's clip.
+// The backing is drawn whole into an opaque image and copied into every
+// repaint but for the covered boxes, which it leaves undrawn: everything it
+// draws elsewhere is opaque, so a copy at whole-pixel offsets gives exactly
+// the pixels the drawing would, whatever the repaint's clip, at the cost of
+// a plain copy.
 void TamsioEditor::paintFromBackingImage (juce::Graphics& g)
 {
     auto state = backingState();
     if (backingImage.isNull() || state != backingImageState)
     {
-        backingImage = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true,
+        backingImage = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true,
                                     juce::SoftwareImageType());
         juce::Graphics image (backingImage);
         paintBacking (image);

@@ -26,6 +26,19 @@ namespace
         return std::nullopt;
     }
 
+    // The editor's own layer of a whole repaint, copied from its backing image
+    // or drawn anew.
+    juce::Image editorLayer (TamsioEditor& editor, bool drawnAnew)
+    {
+        juce::Image layer (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (layer);
+        if (drawnAnew)
+            Access::paintBackingDirectly (editor, g);
+        else
+            editor.paint (g);
+        return layer;
+    }
+
     void setParameter (TamsioProcessor& processor, const char* id, float value)
     {
         auto* parameter = processor.valueTreeState.getParameter (id);
@@ -112,7 +125,8 @@ namespace
 
 // Over ticks of moving readings and settings, the window painted only where
 // each tick asked shows exactly the pixels of a whole repaint, and most ticks
-// ask for much less than the whole window.
+// ask for much less than the whole window. The editor's layer copied from its
+// backing image is the one it draws anew.
 TEST_P (PartialRedraw, TicksShowTheWholeRepaintsPixels)
 {
     const auto& c = GetParam();
@@ -135,6 +149,8 @@ TEST_P (PartialRedraw, TicksShowTheWholeRepaintsPixels)
         const auto difference = firstDifference (picture, window.paintWhole());
         ASSERT_FALSE (difference.has_value()) << "tick " << tick << ": differs at " << difference->toString()
                                               << " after repainting " << areas.getBounds().toString();
+        const auto copiedBacking = firstDifference (editorLayer (recorded.editor(), false), editorLayer (recorded.editor(), true));
+        ASSERT_FALSE (copiedBacking.has_value()) << "tick " << tick << ": the copied backing differs at " << copiedBacking->toString();
 
         double repainted = 0.0;
         for (const auto& area : areas)
