@@ -251,6 +251,7 @@ TEST (PartialRedrawOffScreen, AnEditorOffScreenPaintsNothingButKeepsItsReadings)
     }
 }
 
+#if JUCE_LINUX
 // A host that closes its window unmaps its own X window, so the editor's
 // window inside it stays mapped and JUCE still counts the editor as showing;
 // the editor then paints nothing until the host maps it again.
@@ -310,3 +311,4 @@ TEST (PartialRedrawOffScreen, AnEditorInsideAnUnmappedHostWindowPaintsNothing)
     editor.removeFromDesktop();
     processor.editorBeingDeleted (holder.get());
 }
+#endif
