@@ -40,6 +40,9 @@ namespace testing_support
         using BlockObserver = std::function<void (int blockIndex)>;
         std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize,
                                              const BlockObserver& afterEachBlock = {});
+        // The same in blocks whose lengths nextBlockSize gives, one call per block.
+        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, const std::function<int()>& nextBlockSize,
+                                             const BlockObserver& afterEachBlock = {});
         std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize,
                                                  const BlockObserver& afterEachBlock = {});
 
