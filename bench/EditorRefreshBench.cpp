@@ -1,10 +1,9 @@
 #include "editor/TamsioEditor.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/RecordingWindow.h"
+#include "tests/editor/support/ViewReadings.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
 
 namespace
 {
@@ -14,30 +13,6 @@ namespace
         readings.truePeakDb = -1.6f;
         readings.specPass = true;
         readings.hasNoiseProfile = true;
-    }
-
-    // What a voice being played moves on one tick: every level, and three
-    // waveform records.
-    void setPlayingReadings (TamsioProcessor& processor, int tick)
-    {
-        const auto t = static_cast<float> (tick);
-        auto& readings = processor.meterReadings;
-        readings.inputLoudnessDb = -26.0f + 4.0f * std::sin (t * 0.7f);
-        readings.outputLoudnessDb = -16.0f + 3.0f * std::sin (t * 0.9f);
-        readings.truePeakDb = -4.0f + 3.0f * std::sin (t * 1.3f);
-        readings.noiseFloorDb = -62.0f + 2.0f * std::sin (t * 0.4f);
-        readings.levelGrDb = 4.0f + 3.0f * std::sin (t * 0.5f);
-        readings.pauseGrDb = 6.0f + 5.0f * std::sin (t * 0.8f);
-        readings.deEssGrDb = 2.0f + 2.0f * std::sin (t * 1.1f);
-        readings.limiterGrDb = 1.0f + std::sin (t * 0.3f);
-        for (int i = 0; i < 3; ++i)
-        {
-            const int write = processor.waveformWriteIndex.load();
-            auto& slot = processor.waveformFifo[static_cast<size_t> (write)];
-            slot.inputPeak = 0.3f + 0.25f * std::sin (t + static_cast<float> (i));
-            slot.outputPeak = 0.25f + 0.2f * std::cos (t * 0.6f + static_cast<float> (i));
-            processor.waveformWriteIndex.store ((write + 1) % TamsioProcessor::waveformFifoSize);
-        }
     }
 
     // The editor in a window that records what it repaints; each tick is
@@ -120,7 +95,7 @@ namespace
         int tick = 0;
         for (auto _ : state)
         {
-            setPlayingReadings (windowed.processor, ++tick);
+            testing_support::writePlayingReadings (windowed.processor, ++tick);
             windowed.tickAndDraw();
         }
     }

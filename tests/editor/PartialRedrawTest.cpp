@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <optional>
 
 namespace
@@ -44,30 +43,6 @@ namespace
         auto* parameter = processor.valueTreeState.getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    // Readings of a voice being played: every level moves on every tick, a
-    // click now and then, the spec verdict and the profile come and go.
-    void playTick (TamsioProcessor& processor, int tick)
-    {
-        const auto t = static_cast<float> (tick);
-        auto& r = processor.meterReadings;
-        r.inputLoudnessDb = -26.0f + 4.0f * std::sin (t * 0.7f);
-        r.outputLoudnessDb = -16.0f + 3.0f * std::sin (t * 0.9f);
-        r.truePeakDb = -4.0f + 4.5f * std::sin (t * 1.3f);
-        r.noiseFloorDb = -62.0f + 2.0f * std::sin (t * 0.4f);
-        r.levelGrDb = 4.0f + 3.0f * std::sin (t * 0.5f);
-        r.pauseGrDb = 6.0f + 5.0f * std::sin (t * 0.8f);
-        r.denoiseReductionDb = 3.0f + std::sin (t);
-        r.deEssGrDb = 2.0f + 2.0f * std::sin (t * 1.1f);
-        r.limiterGrDb = tick % 5 == 0 ? 3.0f : 0.0f;
-        r.specPass = tick % 4 < 2;
-        r.hasNoiseProfile = tick >= 6;
-        r.clickFlag = tick % 3 == 0;
-        r.clickCount = tick / 3;
-        for (int i = 0; i < 3; ++i)
-            testing_support::pushWaveformRecord (processor, 0.3f + 0.25f * std::sin (t + static_cast<float> (i)),
-                                                 0.25f + 0.2f * std::cos (t * 0.6f + static_cast<float> (i)));
     }
 
     // Between some ticks the user or the host moves something the editor
@@ -142,7 +117,7 @@ TEST_P (PartialRedraw, TicksShowTheWholeRepaintsPixels)
     for (int tick = 1; tick <= 14; ++tick)
     {
         moveSettings (recorded.processor, tick);
-        playTick (recorded.processor, tick);
+        testing_support::writePlayingReadings (recorded.processor, tick);
         recorded.tick();
 
         const auto areas = window.paintRepaintsInto (picture);
@@ -190,7 +165,7 @@ TEST (PartialRedrawAtRest, ATickWithUnchangedInputsAsksForNoRepaint)
         if (c.playedBefore)
             for (int tick = 1; tick <= 4; ++tick)
             {
-                playTick (recorded.processor, tick);
+                testing_support::writePlayingReadings (recorded.processor, tick);
                 recorded.tick();
             }
         recorded.processor.meterReadings.clickFlag = false;
@@ -234,7 +209,7 @@ TEST (PartialRedrawOffScreen, AnEditorOffScreenPaintsNothingButKeepsItsReadings)
         readings.truePeakDb = -6.0f;
         for (int tick = 1; tick <= 10; ++tick)
         {
-            playTick (recorded.processor, tick);
+            testing_support::writePlayingReadings (recorded.processor, tick);
             readings.truePeakDb = tick == 1 ? -6.0f : -30.0f;
             recorded.tick();
         }
@@ -295,7 +270,7 @@ TEST (PartialRedrawOffScreen, AnEditorInsideAnUnmappedHostWindowPaintsNothing)
     counter.paints = 0;
     for (int tick = 1; tick <= 10; ++tick)
     {
-        playTick (processor, tick);
+        testing_support::writePlayingReadings (processor, tick);
         Access::tick (editor);
         peer->performAnyPendingRepaintsNow();
     }
