@@ -1,3 +1,4 @@
+#include "tests/support/LargestTruePeak.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -169,14 +170,7 @@ namespace
 
         Measures m;
         ebur128_loudness_global (state.get(), &m.integratedLufs);
-        double truePeak = 0.0;
-        for (unsigned c = 0; c < numChannels; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_true_peak (state.get(), c, &channelPeak);
-            truePeak = std::max (truePeak, channelPeak);
-        }
-        m.truePeakDb = 20.0 * std::log10 (truePeak);
+        m.truePeakDb = 20.0 * std::log10 (testing_support::largestTruePeak (state.get(), numChannels));
         m.rms = std::sqrt (sumOfSquares / static_cast<double> (numFrames * numChannels));
         return m;
     }
