@@ -71,7 +71,7 @@ namespace clap_test
             [] (const clap_host_t* h, std::uint32_t width, std::uint32_t height)
             {
                 hostOf (h).resizeRequests.emplace_back (width, height);
-                return true;
+                return ! hostOf (h).refusesResizes;
             },
             [] (const clap_host_t*) { return false; },
             [] (const clap_host_t*) { return false; },

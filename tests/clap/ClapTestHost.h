@@ -54,6 +54,7 @@ namespace clap_test
 
         bool offersEventLoop;
         bool refusesRegistrations = false; // offers its loop, then refuses every timer and descriptor
+        bool refusesResizes = false;       // answers every resize request of the plug-in with false
         std::thread::id mainThread = std::this_thread::get_id();
 
         std::atomic<int> callbackRequests { 0 }, flushRequests { 0 }, restartRequests { 0 };
