@@ -187,6 +187,9 @@ namespace clap_test
         // The windows directly inside this one.
         unsigned int numChildren() const;
 
+        // The platform's handle of the window (an X11 window id, an HWND).
+        std::uintptr_t nativeId() const;
+
     private:
         clap_window_t clapWindow() const;
 
