@@ -6,6 +6,7 @@
 #include "editor/views/ViewFrame.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -27,6 +28,7 @@ juce::String SpecChecklistView::titleFor (int levelMode)
 void SpecChecklistView::updateChecks (int levelMode, float outputLoudnessDb, float targetDb, float truePeakDb,
                                       float ceilingDb, float noiseFloorDb, bool signalPresent, bool isLit)
 {
+    const auto shown = std::make_tuple (mode, rowPass, active, hasSignal, rowText);
     active = isLit;
     hasSignal = signalPresent;
     mode = levelMode < 0 ? acxMode : juce::jmin (levelMode, highestMode);
@@ -39,7 +41,8 @@ void SpecChecklistView::updateChecks (int levelMode, float outputLoudnessDb, flo
     if (! hasSignal)
         rowPass.fill (false);
 
-    repaint();
+    if (std::tie (mode, rowPass, active, hasSignal, rowText) != shown)
+        repaint();
 }
 
 void SpecChecklistView::judgeAcx (float outputLoudnessDb, float truePeakDb, float noiseFloorDb)
