@@ -1,10 +1,12 @@
 #include "editor/views/SpecChecklistView.h"
 
 #include "editor/controls/Palette.h"
+#include "engine/DecimalText.h"
 #include "editor/controls/UiScale.h"
 #include "editor/views/ViewFrame.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -26,6 +28,7 @@ juce::String SpecChecklistView::titleFor (int levelMode)
 void SpecChecklistView::updateChecks (int levelMode, float outputLoudnessDb, float targetDb, float truePeakDb,
                                       float ceilingDb, float noiseFloorDb, bool signalPresent, bool isLit)
 {
+    const auto shown = std::make_tuple (mode, rowPass, active, hasSignal, rowText);
     active = isLit;
     hasSignal = signalPresent;
     mode = levelMode < 0 ? acxMode : juce::jmin (levelMode, highestMode);
@@ -38,7 +41,8 @@ void SpecChecklistView::updateChecks (int levelMode, float outputLoudnessDb, flo
     if (! hasSignal)
         rowPass.fill (false);
 
-    repaint();
+    if (std::tie (mode, rowPass, active, hasSignal, rowText) != shown)
+        repaint();
 }
 
 void SpecChecklistView::judgeAcx (float outputLoudnessDb, float truePeakDb, float noiseFloorDb)
@@ -53,7 +57,7 @@ void SpecChecklistView::judgeLoudnessMode (float outputLoudnessDb, float targetD
                                            float noiseFloorDb)
 {
     const juce::String floorText = noiseFloorDb <= silentFloorDb ? juce::String ("-inf") : juce::String (noiseFloorDb) + " dB";
-    rowText = { "LUFS " + juce::String (targetDb, 1) + " +/-2.5", "TP <= " + juce::String (ceilingDb, 1) + " dBTP",
+    rowText = { "LUFS " + DecimalText::oneDecimal (targetDb) + " +/-2.5", "TP <= " + DecimalText::oneDecimal (ceilingDb) + " dBTP",
                 "FLR " + floorText };
     rowPass = { std::abs (outputLoudnessDb - targetDb) <= 2.5f, truePeakDb <= ceilingDb + 0.1f, noiseFloorDb <= -50.0f };
 }

@@ -25,11 +25,17 @@ struct EditorTestAccess
     static int restoreAttempts (const TamsioEditor& editor) { return editor.restoreAttempts; }
 
     // Disarms the opening size restore, so a test may set any size.
+    static juce::Rectangle<int> layoutArea (const TamsioEditor& editor) { return editor.layoutArea; }
+    static juce::Rectangle<int> layoutAreaWithin (int width, int height) { return TamsioEditor::layoutAreaWithin (width, height); }
     static void releaseSize (TamsioEditor& editor)
     {
         editor.restorePending = false;
         editor.restoreDeadlineMs = 0;
     }
+
+    // What the editor draws behind its children, drawn anew rather than
+    // copied from its backing image.
+    static void paintBackingDirectly (TamsioEditor& editor, juce::Graphics& g) { editor.paintBacking (g); }
 
     static std::vector<TamsioEditor::CoveredBox> coveredBoxes (TamsioEditor& editor) { return editor.coveredBoxes(); }
     static constexpr int coveredCornerRadius = TamsioEditor::coveredCornerRadius;
