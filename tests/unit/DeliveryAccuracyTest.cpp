@@ -140,11 +140,7 @@ namespace
 
     const std::vector<Material>& materialsAt (double rate)
     {
-        static std::map<double, std::vector<Material>> cache;
-        auto found = cache.find (rate);
-        if (found == cache.end())
-            found = cache.emplace (rate, buildMaterials (rate)).first;
-        return found->second;
+        return testing_support::builtOncePerRate (rate, buildMaterials);
     }
 
     struct Delivery
