@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The plug-in's window. It owns every control, view and panel it shows, binds
@@ -128,6 +129,10 @@ private:
 
         bool operator== (const BackingState& other) const;
         bool operator!= (const BackingState& other) const { return ! (*this == other); }
+        // The boxes that look different from the backing of the earlier
+        // state, or nothing when the whole window does (another size,
+        // layout, view or master state).
+        std::optional<juce::RectangleList<int>> changedAreas (const BackingState& earlier) const;
     };
     BackingState backingState();
     void paintBacking (juce::Graphics& g);
