@@ -25,6 +25,8 @@ struct EditorTestAccess
     static int restoreAttempts (const TamsioEditor& editor) { return editor.restoreAttempts; }
 
     // Disarms the opening size restore, so a test may set any size.
+    static juce::Rectangle<int> layoutArea (const TamsioEditor& editor) { return editor.layoutArea; }
+    static juce::Rectangle<int> layoutAreaWithin (int width, int height) { return TamsioEditor::layoutAreaWithin (width, height); }
     static void releaseSize (TamsioEditor& editor)
     {
         editor.restorePending = false;
