@@ -122,7 +122,7 @@ private:
     // until that state changes.
     struct BackingState
     {
-        juce::Rectangle<int> bounds, hero, presetBlock, pill, captureStatus;
+        juce::Rectangle<int> bounds, layout, hero, presetBlock, pill, captureStatus;
         std::array<juce::Rectangle<int>, 8> cards;
         std::array<bool, 8> litCards {};
         bool masterOn = false, specPass = false, captureHighlighted = false;

@@ -336,6 +336,7 @@ TamsioEditor::BackingState TamsioEditor::backingState()
     const bool learning = processorRef.noiseLearnState.load() == static_cast<int> (NoiseLearnState::Learning);
     BackingState state;
     state.bounds = getLocalBounds();
+    state.layout = layoutArea;
     state.hero = heroArea;
     state.presetBlock = presetBlockArea;
     state.pill = statusPill.getBounds();
@@ -361,9 +362,9 @@ namespace
 
 std::optional<juce::RectangleList<int>> TamsioEditor::BackingState::changedAreas (const BackingState& earlier) const
 {
-    const bool sameLayout = std::tie (bounds, hero, presetBlock, pill, captureStatus, cards, scale, masterOn)
-                         == std::tie (earlier.bounds, earlier.hero, earlier.presetBlock, earlier.pill, earlier.captureStatus,
-                                      earlier.cards, earlier.scale, earlier.masterOn);
+    const bool sameLayout = std::tie (bounds, layout, hero, presetBlock, pill, captureStatus, cards, scale, masterOn)
+                         == std::tie (earlier.bounds, earlier.layout, earlier.hero, earlier.presetBlock, earlier.pill,
+                                      earlier.captureStatus, earlier.cards, earlier.scale, earlier.masterOn);
     if (! sameLayout || ! sameRectangles (coveredParts, earlier.coveredParts))
         return std::nullopt;
 
@@ -381,9 +382,10 @@ std::optional<juce::RectangleList<int>> TamsioEditor::BackingState::changedAreas
 
 bool TamsioEditor::BackingState::operator== (const BackingState& other) const
 {
-    return std::tie (bounds, hero, presetBlock, pill, captureStatus, cards, litCards, masterOn, specPass, captureHighlighted, scale)
-               == std::tie (other.bounds, other.hero, other.presetBlock, other.pill, other.captureStatus, other.cards,
-                            other.litCards, other.masterOn, other.specPass, other.captureHighlighted, other.scale)
+    return std::tie (bounds, layout, hero, presetBlock, pill, captureStatus, cards, litCards, masterOn, specPass,
+                     captureHighlighted, scale)
+               == std::tie (other.bounds, other.layout, other.hero, other.presetBlock, other.pill, other.captureStatus,
+                            other.cards, other.litCards, other.masterOn, other.specPass, other.captureHighlighted, other.scale)
         && sameRectangles (coveredParts, other.coveredParts);
 }
 

@@ -144,7 +144,9 @@ TEST_P (PartialRedraw, TicksShowTheWholeRepaintsPixels)
 INSTANTIATE_TEST_SUITE_P (SizesAndViews, PartialRedraw,
                           ::testing::Values (SizeCase { 940, 538, false }, SizeCase { 940, 538, true },
                                              SizeCase { 1140, 652, false }, SizeCase { 1140, 652, true },
-                                             SizeCase { 1680, 960, false }, SizeCase { 1680, 960, true }));
+                                             SizeCase { 1680, 960, false }, SizeCase { 1680, 960, true },
+                                             // A host's window off the aspect ratio, with background beside the layout.
+                                             SizeCase { 1300, 660, false }));
 
 // The hover tip shows and hides by repainting its bubble and the controls
 // under it, and the window then shows the pixels of a whole repaint.
