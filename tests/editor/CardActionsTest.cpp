@@ -1,5 +1,6 @@
 #include "engine/NoiseLearnState.h"
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -30,6 +31,8 @@ namespace
     class CardActions : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         CardActions()
         {
             testing_support::clearPresetsFolder();

@@ -1,4 +1,5 @@
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/StateChangeCounter.h"
@@ -14,6 +15,8 @@ namespace
     class EditorActions : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         EditorActions()
         {
             testing_support::clearPresetsFolder();

@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -11,6 +12,8 @@ namespace
     class EditorViewMode : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         TamsioEditor& editor() { return Access::of (open.editor()); }
 
         std::vector<juce::Component*> fineOnly()

@@ -1,5 +1,6 @@
 #include "editor/controls/Palette.h"
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -13,6 +14,8 @@ namespace
     class SaveUserPresetDialog : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         SaveUserPresetDialog() { testing_support::clearPresetsFolder(); }
         ~SaveUserPresetDialog() override
         {

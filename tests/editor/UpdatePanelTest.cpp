@@ -2,6 +2,7 @@
 #include "editor/controls/UiScale.h"
 #include "editor/panels/UpdateModalOverlay.h"
 #include "editor/update/MakerSites.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
@@ -166,6 +167,7 @@ namespace
     protected:
         void SetUp() override
         {
+            TAMSIO_SKIP_WITHOUT_DISPLAY();
             open.processor().updateChecker.useLocalServerForTesting (server.origin());
             panel().onOpenLink = [this] (const juce::URL& link) { opened.push_back (link.toString (false)); };
         }
