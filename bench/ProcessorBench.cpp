@@ -90,9 +90,9 @@ namespace
         prepare (processor, rate, blockSize);
         switchEveryModuleOn (processor, rate, blockSize);
 
-        // Whole blocks of close to one second; the counter gives the cost per
-        // second of audio exactly.
-        const int numSamples = rate / blockSize * blockSize;
+        // Whole blocks of close to one second (one block when a block is
+        // longer); the counter gives the cost per second of audio exactly.
+        const int numSamples = std::max (1, rate / blockSize) * blockSize;
         juce::MidiBuffer midi;
         processSourceInBlocks (state, phrasesAndPauses (rate, numSamples), blockSize, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
         const double audioSeconds = static_cast<double> (numSamples) / rate * static_cast<double> (state.iterations());
@@ -103,5 +103,5 @@ namespace
 BENCHMARK (processBlockPerSecond)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlockPerSecondAtRate)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 // On a shared machine the least of several repetitions is the steadiest figure.
-BENCHMARK (everyModulePerSecond)->ArgNames ({ "rate", "block" })->ArgsProduct ({ { 48000, 96000 }, { 64, 512 } })->Unit (benchmark::kMillisecond)
+BENCHMARK (everyModulePerSecond)->ArgNames ({ "rate", "block" })->ArgsProduct ({ { 48000, 96000 }, { 1, 64, 512, 65536 } })->Unit (benchmark::kMillisecond)
     ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });

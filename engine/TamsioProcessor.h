@@ -70,6 +70,12 @@ public:
     static void applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept;
     static void applyMonoCheck (juce::AudioBuffer<float>& buffer, bool outputOn, bool monoCheckOn) noexcept;
 
+    // How the mono check folds: a side that stays under the silence level
+    // takes a copy of the other, else both take the mean.
+    enum class MonoFold { mean, copyLeft, copyRight };
+    static MonoFold monoFoldFor (float peakLeft, float peakRight) noexcept;
+    static void applyMonoFold (juce::AudioBuffer<float>& buffer, MonoFold fold) noexcept;
+
     // Program-driven changes (message thread). Each value is one complete host
     // gesture, given in the parameter's own units; an unknown ID is skipped.
     void setParameterValue (juce::RangedAudioParameter& parameter, float value);
@@ -179,13 +185,11 @@ private:
         bool playing = false;
     };
 
-    // What one chunk of the chain leaves for the readings and waveform records.
-    struct ChunkFacts
+    // What the slices of one grid step leave for the readings: the largest
+    // of each value over the step's slices.
+    struct StepFacts
     {
-        bool masterOn = true;
-        Transport transport;
-        double durationSeconds = 0.0;
-        float inputPeak = 0.0f;      // largest input magnitude of the chunk
+        bool masterOn = true;        // as the step's last slice read it
         float crossfadePeak = 0.0f;  // largest output magnitude of the crossfaded samples
         float outputTruePeak = 0.0f; // the output stage's true-peak estimate, linear
 
@@ -195,11 +199,23 @@ private:
         float denoiseReductionDb = 0.0f;
         float deEssGrDb = 0.0f;
         float limiterGrDb = 0.0f;
+
+        void takeSlice (const StepFacts& slice) noexcept;
     };
 
-    // What the leveler learns from the block's unprocessed input while it settles.
-    // Measured over windows of at least 10 ms, whatever the host's block size;
-    // samples is 0 while the block finished no window.
+    // What the last whole grid step publishes besides the live meter levels.
+    struct StepReadings
+    {
+        bool specPass = false;
+        float levelGrDb = 0.0f;
+        float pauseGrDb = 0.0f;
+        float denoiseReductionDb = 0.0f;
+        float deEssGrDb = 0.0f;
+        float limiterGrDb = 0.0f;
+    };
+
+    // What the leveler learns from one grid step of the unprocessed input while
+    // it settles; samples is 0 when nothing of the step was measured.
     struct VoiceBand
     {
         float levelDb = -100.0f; // mean power of the 140 Hz .. 3.4 kHz band
@@ -212,13 +228,17 @@ private:
     static void clearExtraOutputs (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
     Transport followTransport (int blockLength) noexcept;
     bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
-    template <typename ChunkFunction>
-    void forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept;
-    void processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept;
-    float writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
+    int processedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;
+    template <typename SliceLength, typename SliceFunction>
+    void forEachSlice (juce::AudioBuffer<float>& buffer, SliceLength&& longestSlice, SliceFunction&& function) noexcept;
+    void processSlice (juce::AudioBuffer<float>& slice, const Transport& transport) noexcept;
+    void endStep (int numChannels, bool learning) noexcept;
+    void writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept;
     void runDeClicker (juce::AudioBuffer<float>& chunk) noexcept;
-    VoiceBand measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept;
-    void runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept;
+    void measureVoiceBand (const juce::AudioBuffer<float>& slice, bool learning) noexcept;
+    VoiceBand finishVoiceWindow() noexcept;
+    void runLeveler (juce::AudioBuffer<float>& slice) noexcept;
+    void decideLevelerStep (const VoiceBand& voiceBand, int numChannels, bool learning) noexcept;
     // The leveler's measured level (400 ms) and its fast level (50 ms), in dB.
     struct LevelerLevels
     {
@@ -232,18 +252,21 @@ private:
     void runPauseGate (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     void runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
     OutputClipper::BlockResult runOutputStage (juce::AudioBuffer<float>& chunk, bool learning) noexcept;
+    void runMonoCheck (juce::AudioBuffer<float>& slice, bool active) noexcept;
     float applyMasterBypass (juce::AudioBuffer<float>& chunk, bool masterOn) noexcept;
     void readDelayedDry (juce::AudioBuffer<float>& chunk) const noexcept;
     void updateToneEq() noexcept;
-    void publishReadings (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts) noexcept;
-    void addWaveformRecords (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts, float levelGrDb) noexcept;
+    void publishReadings (bool masterOn) noexcept;
+    void updateStepReadings (const StepFacts& facts) noexcept;
+    void addWaveformRecords (const juce::AudioBuffer<float>& slice, const Transport& transport) noexcept;
     void pushWaveformRecord (const WaveformRecord& record) noexcept;
     void clearWaveformRecords() noexcept;
-    float blockTruePeak (const ChunkFacts& facts) const noexcept;
+    float stepTruePeak (const StepFacts& facts) const noexcept;
     int ringPosition (int position) const noexcept { return static_cast<int> (static_cast<unsigned> (position) & ringMask); }
     int largestChunk() const noexcept { return ringSize - chainLatency; }
     void resetProcessingState() noexcept;
     void resetChainState() noexcept;
+    void resetGrid() noexcept;
     void prepareLeveler (double sampleRate);
     void resetLeveler() noexcept;
     void resetTransportTracking() noexcept;
@@ -299,6 +322,7 @@ private:
     struct RecordAccumulator
     {
         int count = 0;
+        bool hasAudio = false; // the host played or the input was audible meanwhile
         float inputPeak = 0.0f, outputPeak = 0.0f, grMax = 0.0f;
         double inputSumSq = 0.0, outputSumSq = 0.0;
 
@@ -321,6 +345,20 @@ private:
     float bypassMix = 1.0f;
     float bypassCoef = 0.002f;
     bool bypassedSinceLastBlock = false; // the host's bypass ran blocks since the last processed one
+
+    // Whatever the chain does once per stretch of audio (the leveler's and the
+    // mono check's decisions, the held true peak, the verdict and the
+    // published reductions) happens once per grid step of gridStep samples,
+    // counted from the last preparation or reset: the host block is cut into
+    // slices that end on the grid, so the output does not depend on the
+    // host's block sizes. A decision for a step is taken from what the steps
+    // before it measured.
+    int gridStep = 512;
+    int gridPhase = 0; // samples of the current step already processed
+    StepFacts stepFacts;
+    StepReadings stepReadings;
+    MonoFold monoFold = MonoFold::mean;
+    float monoPeakLeft = 0.0f, monoPeakRight = 0.0f; // of the current step, before the fold
 
     juce::AudioParameterBool* masterActiveParam = nullptr;
     juce::AudioParameterBool* declickOnParam = nullptr;
@@ -366,16 +404,16 @@ private:
     BiquadStage voiceHighPass2;
     BiquadStage voiceLowPass;
     float levelGainDb = 0.0f;
-    float levelLinearGain = 1.0f;
+    float levelLinearGain = 1.0f;     // at the end of the current step
+    float levelStepStartGain = 1.0f;  // at its start; the gain ramps between the two
     float levelHoldSeconds = 0.0f;
     bool levelSettled = false;
     float settleSeconds = 0.0f;
     double settleSumSq = 0.0;
     int settleSamples = 0;
-    double voiceWindowBandSum = 0.0;  // the voice-band window being filled
+    double voiceWindowBandSum = 0.0;  // the voice band of the current step
     double voiceWindowSumSq = 0.0;
     int voiceWindowCount = 0;
-    int voiceWindowLength = 480;
 
     bool wasPlaying = false;
     bool hadPosition = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace TamsioProcessorShared;
@@ -15,6 +16,32 @@ namespace
     constexpr float monoSilence = 0.00001f;
     constexpr double recordSeconds = 0.01;
     constexpr int minimumRecordPeriod = 64;
+    constexpr double gridSeconds = 0.01;
+
+    // The power of two nearest to 10 ms, so that the power-of-two blocks most
+    // hosts send cut no step, and at most the latency, so that the latency-
+    // aligned input of a whole step is in the rings when it starts.
+    int gridStepFor (double sampleRate, int latency) noexcept
+    {
+        const auto octaves = static_cast<int> (std::lround (std::log2 (gridSeconds * sampleRate)));
+        return juce::jlimit (1, juce::jmax (1, latency), 1 << juce::jlimit (0, 16, octaves));
+    }
+
+    // A NaN or infinite input sample is read as 0 before anything sees it: one
+    // such sample would otherwise stay in every recursive state it reaches.
+    // The comparison is false for NaN and true for nothing infinite, and the
+    // loop is a plain select the compiler vectorises.
+    void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        constexpr float largest = std::numeric_limits<float>::max();
+        const int numSamples = buffer.getNumSamples();
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            float* samples = buffer.getWritePointer (channel);
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = std::abs (samples[i]) <= largest ? samples[i] : 0.0f;
+        }
+    }
 }
 
 void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -41,6 +68,7 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     for (auto* meter : { &inputLoudnessMeter, &levelerLoudnessMeter, &outputLoudnessMeter })
         meter->prepare (fs);
 
+    levelCompressor.setEnabled (isOn (autoParam) && ! isLearning());
     levelCompressor.prepare (fs, numChannels);
     // Like the tone EQ, a switched-off gate or limiter starts off instead of
     // fading out from its construction default.
@@ -54,6 +82,7 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     chainLatency = DeClicker::latencySamples + Denoiser::latencySamples + levelCompressor.getLookahead()
                    + outputLimiter.getLookahead() + deEsser.getLookahead() + pauseGate.getLookahead();
+    gridStep = gridStepFor (fs, chainLatency);
 
     recordRate = fs;
     recordPeriod = juce::jmax (minimumRecordPeriod, static_cast<int> (std::lround (recordSeconds * fs)));
@@ -65,6 +94,7 @@ void TamsioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     bypassMix = isOn (masterActiveParam) ? 1.0f : 0.0f;
 
     prepareLeveler (fs);
+    resetGrid();
 
     resetTransportTracking();
     signalTimer = 0.0f;
@@ -89,7 +119,16 @@ void TamsioProcessor::reset()
     ringIndex = 0;
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
+    resetGrid();
     resetTransportTracking();
+}
+
+void TamsioProcessor::resetGrid() noexcept
+{
+    gridPhase = 0;
+    stepFacts = {};
+    monoFold = MonoFold::mean;
+    monoPeakLeft = monoPeakRight = 0.0f;
 }
 
 // Every stage's memory, the rings excepted.
@@ -117,6 +156,7 @@ void TamsioProcessor::resetProcessingState() noexcept
     outputClipper.reset();
 
     clearWaveformRecords();
+    stepReadings = {};
     meterReadings.resetLevels();
 }
 
@@ -192,13 +232,18 @@ void TamsioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! canProcess (buffer))
         return;
 
+    zeroNonFinite (buffer, processedChannels (buffer));
+
     // The stages stood still under the host's bypass: what their delay lines
     // still hold is from before it and must not come out now.
     if (std::exchange (bypassedSinceLastBlock, false))
         resetChainState();
 
     const auto transport = followTransport (buffer.getNumSamples());
-    forEachChunk (buffer, [this, &transport] (juce::AudioBuffer<float>& chunk) { processChunk (chunk, transport); });
+    serviceNoiseRequests();
+    forEachSlice (buffer, [this] { return gridStep - gridPhase; },
+                  [this, &transport] (juce::AudioBuffer<float>& slice) { processSlice (slice, transport); });
+    publishReadings (isOn (masterActiveParam));
 }
 
 bool TamsioProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const noexcept
@@ -207,56 +252,88 @@ bool TamsioProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const 
     return buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0 && ringSize > 0;
 }
 
-template <typename ChunkFunction>
-void TamsioProcessor::forEachChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& function) noexcept
+// The input channels the chain reads (at least one); the others were cleared.
+int TamsioProcessor::processedChannels (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    // A block longer than the rings can delay exactly runs as several chunks.
+    return juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
+}
+
+// Cuts the block into slices no longer than longestSlice() answers before each.
+template <typename SliceLength, typename SliceFunction>
+void TamsioProcessor::forEachSlice (juce::AudioBuffer<float>& buffer, SliceLength&& longestSlice, SliceFunction&& function) noexcept
+{
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumInputChannels()));
-    for (int start = 0; start < numSamples; start += largestChunk())
+    const int numChannels = processedChannels (buffer);
+    for (int start = 0; start < numSamples;)
     {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
-                                        juce::jmin (largestChunk(), numSamples - start));
-        function (chunk);
+        const int length = juce::jmin (longestSlice(), numSamples - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        function (slice);
+        start += length;
     }
 }
 
-void TamsioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const Transport& transport) noexcept
+void TamsioProcessor::processSlice (juce::AudioBuffer<float>& slice, const Transport& transport) noexcept
 {
-    ChunkFacts facts;
+    StepFacts facts;
     facts.masterOn = isOn (masterActiveParam);
-    facts.transport = transport;
-    facts.durationSeconds = chunk.getNumSamples() / currentSampleRate;
 
-    serviceNoiseRequests();
-    inputLoudnessMeter.process (chunk);
-    facts.inputPeak = writeInputRings (chunk);
-    const auto voiceBand = measureVoiceBand (chunk, isLearning());
+    inputLoudnessMeter.process (slice);
+    writeInputRings (slice);
+    measureVoiceBand (slice, isLearning());
 
     // The chain, in its fixed order: de-click, denoise, tone EQ (high-pass and
     // de-mud), leveler, pause gate, tone EQ (presence and air), de-ess, output
     // stage, mono check. The stages after the denoiser see learning as the
-    // denoise stage leaves it: a chunk that found its lock busy counts as not
+    // denoise stage leaves it: a slice that found its lock busy counts as not
     // learning.
-    runDeClicker (chunk);
-    const bool learning = runDenoiser (chunk);
+    runDeClicker (slice);
+    const bool learning = runDenoiser (slice);
     facts.denoiseReductionDb = denoiser.isEnabled() && denoiser.hasProfile() ? denoiser.getReductionDb() : 0.0f;
     updateToneEq();
-    toneEq.processCleanAndDeMud (chunk);
-    runLeveler (chunk, voiceBand, learning);
+    toneEq.processCleanAndDeMud (slice);
+    runLeveler (slice);
     facts.levelGrDb = levelCompressor.isEnabled() ? levelCompressor.getGainReductionDb() : 0.0f;
-    runPauseGate (chunk, learning);
+    runPauseGate (slice, learning);
     facts.pauseGrDb = pauseGate.isEnabled() ? pauseGate.getGrDb() : 0.0f;
-    toneEq.processPresenceAndAir (chunk);
-    runDeEsser (chunk, learning);
+    toneEq.processPresenceAndAir (slice);
+    runDeEsser (slice, learning);
     facts.deEssGrDb = deEsser.isEnabled() ? deEsser.getGainReductionDb() : 0.0f;
-    const auto output = runOutputStage (chunk, learning);
+    const auto output = runOutputStage (slice, learning);
     facts.outputTruePeak = output.truePeak;
     facts.limiterGrDb = outputLimiter.isEnabled() ? juce::jmax (output.clipAmountDb, outputLimiter.getGrDb()) : 0.0f;
 
-    facts.crossfadePeak = applyMasterBypass (chunk, facts.masterOn);
-    outputLoudnessMeter.process (chunk);
-    publishReadings (chunk, facts);
+    facts.crossfadePeak = applyMasterBypass (slice, facts.masterOn);
+    outputLoudnessMeter.process (slice);
+    addWaveformRecords (slice, transport);
+    stepFacts.takeSlice (facts);
+
+    gridPhase += slice.getNumSamples();
+    if (gridPhase >= gridStep)
+        endStep (slice.getNumChannels(), learning);
+}
+
+// The decisions for the next step, from what this one measured.
+void TamsioProcessor::endStep (int numChannels, bool learning) noexcept
+{
+    decideLevelerStep (finishVoiceWindow(), numChannels, learning);
+    monoFold = monoFoldFor (monoPeakLeft, monoPeakRight);
+    monoPeakLeft = monoPeakRight = 0.0f;
+    updateStepReadings (stepFacts);
+    stepFacts = {};
+    gridPhase = 0;
+}
+
+void TamsioProcessor::StepFacts::takeSlice (const StepFacts& slice) noexcept
+{
+    masterOn = slice.masterOn;
+    crossfadePeak = juce::jmax (crossfadePeak, slice.crossfadePeak);
+    outputTruePeak = juce::jmax (outputTruePeak, slice.outputTruePeak);
+    levelGrDb = juce::jmax (levelGrDb, slice.levelGrDb);
+    pauseGrDb = juce::jmax (pauseGrDb, slice.pauseGrDb);
+    denoiseReductionDb = slice.denoiseReductionDb; // already the denoiser's mean over its last hops
+    deEssGrDb = juce::jmax (deEssGrDb, slice.deEssGrDb);
+    limiterGrDb = juce::jmax (limiterGrDb, slice.limiterGrDb);
 }
 
 void TamsioProcessor::runDeClicker (juce::AudioBuffer<float>& chunk) noexcept
@@ -296,8 +373,21 @@ OutputClipper::BlockResult TamsioProcessor::runOutputStage (juce::AudioBuffer<fl
     outputClipper.setCeilingDb (ceilingDb);
     const auto clipped = outputClipper.process (chunk);
 
-    applyMonoCheck (chunk, outputOn, isOn (monoCheckParam));
+    runMonoCheck (chunk, outputOn && isOn (monoCheckParam));
     return clipped;
+}
+
+// The fold of a step follows the peaks of the step before, so a host block
+// cut anywhere folds the same.
+void TamsioProcessor::runMonoCheck (juce::AudioBuffer<float>& slice, bool active) noexcept
+{
+    if (! active || slice.getNumChannels() < 2)
+        return;
+
+    const int numSamples = slice.getNumSamples();
+    monoPeakLeft = juce::jmax (monoPeakLeft, slice.getMagnitude (0, 0, numSamples));
+    monoPeakRight = juce::jmax (monoPeakRight, slice.getMagnitude (1, 0, numSamples));
+    applyMonoFold (slice, monoFold);
 }
 
 void TamsioProcessor::applyOutputTrim (juce::AudioBuffer<float>& buffer, bool outputOn, float trimDb) noexcept
@@ -312,14 +402,29 @@ void TamsioProcessor::applyMonoCheck (juce::AudioBuffer<float>& buffer, bool out
         return;
 
     const int numSamples = buffer.getNumSamples();
-    const float peakLeft = buffer.getMagnitude (0, 0, numSamples);
-    const float peakRight = buffer.getMagnitude (1, 0, numSamples);
+    applyMonoFold (buffer, monoFoldFor (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples)));
+}
 
+TamsioProcessor::MonoFold TamsioProcessor::monoFoldFor (float peakLeft, float peakRight) noexcept
+{
     if (peakRight < monoSilence && peakLeft >= monoSilence)
+        return MonoFold::copyLeft;
+    if (peakLeft < monoSilence && peakRight >= monoSilence)
+        return MonoFold::copyRight;
+    return MonoFold::mean;
+}
+
+void TamsioProcessor::applyMonoFold (juce::AudioBuffer<float>& buffer, MonoFold fold) noexcept
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    if (fold == MonoFold::copyLeft)
     {
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
     }
-    else if (peakLeft < monoSilence && peakRight >= monoSilence)
+    else if (fold == MonoFold::copyRight)
     {
         buffer.copyFrom (0, 0, buffer, 1, 0, numSamples);
     }
@@ -350,13 +455,12 @@ void TamsioProcessor::updateToneEq() noexcept
 
 // The chunk goes into the rings in stretches that end where a ring wraps, so
 // each stretch is a plain loop over contiguous frames.
-float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
+void TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) noexcept
 {
     const int numChannels = chunk.getNumChannels();
     const float* const* input = chunk.getArrayOfReadPointers();
     const float* left = input[0];
     const float* right = input[numChannels > 1 ? 1 : 0];
-    float blockPeak = 0.0f;
 
     for (int start = 0; start < chunk.getNumSamples();)
     {
@@ -375,14 +479,9 @@ float TamsioProcessor::writeInputRings (const juce::AudioBuffer<float>& chunk) n
             for (int i = 0; i < count; ++i)
                 peaks[i] = juce::jmax (peaks[i], std::abs (input[channel][start + i]));
 
-        for (int i = 0; i < count; ++i)
-            blockPeak = juce::jmax (blockPeak, peaks[i]);
-
         start += count;
         ringIndex = ringPosition (ringIndex + count);
     }
-
-    return blockPeak;
 }
 
 void TamsioProcessor::runDeEsser (juce::AudioBuffer<float>& chunk, bool learning) noexcept
@@ -438,9 +537,11 @@ void TamsioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     if (! canProcess (buffer))
         return;
 
+    zeroNonFinite (buffer, processedChannels (buffer));
     bypassedSinceLastBlock = true;
 
-    forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk)
+    // A block longer than the rings can delay exactly goes in several slices.
+    forEachSlice (buffer, [this] { return largestChunk(); }, [this] (juce::AudioBuffer<float>& chunk)
     {
         writeInputRings (chunk);
         readDelayedDry (chunk);

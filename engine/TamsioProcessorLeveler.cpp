@@ -13,7 +13,6 @@ namespace
     constexpr double butterworthQ = 0.70710678;
     constexpr double silentMeanSquare = 1.0e-12;
     constexpr float settleVoicedSeconds = 0.055f;
-    constexpr double voiceWindowSeconds = 0.01; // short host blocks are measured in windows this long
     constexpr float holdSeconds = 0.35f;
     constexpr float pauseDropDb = 10.0f; // the fast level this far under the slow one: the voice has stopped
     constexpr float gateAboveFloorDb = 18.0f;
@@ -69,7 +68,6 @@ void TamsioProcessor::prepareLeveler (double sampleRate)
     designHighPass (voiceHighPass1, sampleRate, voiceHighPassHz, butterworthQ);
     designHighPass (voiceHighPass2, sampleRate, voiceHighPassHz, butterworthQ);
     designLowPass (voiceLowPass, sampleRate, voiceLowPassHz, butterworthQ);
-    voiceWindowLength = juce::jmax (1, static_cast<int> (std::lround (voiceWindowSeconds * sampleRate)));
     resetLeveler();
 }
 
@@ -77,6 +75,7 @@ void TamsioProcessor::resetLeveler() noexcept
 {
     levelGainDb = 0.0f;
     levelLinearGain = 1.0f;
+    levelStepStartGain = 1.0f;
     levelHoldSeconds = 0.0f;
     levelSettled = false;
     settleSeconds = 0.0f;
@@ -89,22 +88,21 @@ void TamsioProcessor::resetLeveler() noexcept
         stage->clearStates();
 }
 
-// A block of at least the window's length is measured on its own; shorter
-// ones add up until they fill a window.
-TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& chunk, bool learning) noexcept
+// The voice band is measured over whole grid steps; the leveler decides on a
+// step's measurement when the step ends.
+void TamsioProcessor::measureVoiceBand (const juce::AudioBuffer<float>& slice, bool learning) noexcept
 {
-    VoiceBand voiceBand;
     if (! isOn (autoParam) || levelSettled || learning)
     {
         voiceWindowBandSum = voiceWindowSumSq = 0.0;
         voiceWindowCount = 0;
-        return voiceBand;
+        return;
     }
 
-    const int numSamples = chunk.getNumSamples();
+    const int numSamples = slice.getNumSamples();
     for (int i = 0; i < numSamples; ++i)
     {
-        const double v = voiceValue (chunk, i);
+        const double v = voiceValue (slice, i);
         voiceWindowSumSq += v * v;
 
         const auto high1 = static_cast<float> (voiceHighPass1.processSample (v, 0));
@@ -113,7 +111,12 @@ TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioB
         voiceWindowBandSum += static_cast<double> (band) * band;
     }
     voiceWindowCount += numSamples;
-    if (voiceWindowCount < voiceWindowLength)
+}
+
+TamsioProcessor::VoiceBand TamsioProcessor::finishVoiceWindow() noexcept
+{
+    VoiceBand voiceBand;
+    if (voiceWindowCount == 0)
         return voiceBand;
 
     const double meanSquare = voiceWindowBandSum / voiceWindowCount;
@@ -125,12 +128,26 @@ TamsioProcessor::VoiceBand TamsioProcessor::measureVoiceBand (const juce::AudioB
     return voiceBand;
 }
 
-void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBand& voiceBand, bool learning) noexcept
+// The gain ramps over each grid step from where the step before left it to
+// what the decision at the end of that step asked for; a slice applies its
+// part of the ramp.
+void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& slice) noexcept
 {
-    levelerLoudnessMeter.process (chunk);
+    levelerLoudnessMeter.process (slice);
 
-    const int blockLength = chunk.getNumSamples();
-    const auto blockSeconds = static_cast<float> (blockLength / currentSampleRate);
+    const int numSamples = slice.getNumSamples();
+    const float perSample = (levelLinearGain - levelStepStartGain) / static_cast<float> (gridStep);
+    const float first = levelStepStartGain + perSample * static_cast<float> (gridPhase);
+    slice.applyGainRamp (0, numSamples, first, first + perSample * static_cast<float> (numSamples));
+
+    // Switched off, the compressor keeps running so its crossfade and delay stay in place.
+    levelCompressor.process (slice);
+}
+
+// At the end of a step, from the levels measured up to there, for the next step.
+void TamsioProcessor::decideLevelerStep (const VoiceBand& voiceBand, int numChannels, bool learning) noexcept
+{
+    const auto stepSeconds = static_cast<float> (gridStep / currentSampleRate);
     const bool leveling = isOn (autoParam) && ! learning;
 
     if (leveling)
@@ -139,7 +156,7 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
         // values, for more the BS.1770 channel sum less the channel count, so a
         // centred stereo voice is leveled as the same voice in mono and both
         // deliver the target a BS.1770 meter reads on them.
-        const float channelSumDb = 10.0f * std::log10 (static_cast<float> (juce::jmax (1, chunk.getNumChannels())));
+        const float channelSumDb = 10.0f * std::log10 (static_cast<float> (juce::jmax (1, numChannels)));
         const bool acx = levelModeParam->getIndex() == static_cast<int> (LevelMode::Acx);
         const float measuredDb = acx ? powerDb (levelerLoudnessMeter.shortPower) : loudnessToDb (levelerLoudnessMeter.kPower) - channelSumDb;
         const float fastDb = loudnessToDb (levelerLoudnessMeter.fastKPower) - channelSumDb;
@@ -147,7 +164,7 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
         const float targetDb = acx ? targetRmsParam->get() + acxTargetOffsetDb : targetRmsParam->get() - channelSumDb;
         const float density = compDensityParam->get();
 
-        const bool voiced = levelSettled ? rideLevelerGain ({ measuredDb, fastDb }, gateDb, targetDb, density, blockSeconds)
+        const bool voiced = levelSettled ? rideLevelerGain ({ measuredDb, fastDb }, gateDb, targetDb, density, stepSeconds)
                                          : settleLevelerGain (voiceBand, gateDb, targetDb);
 
         levelCompressor.setVoiced (voiced);
@@ -157,17 +174,13 @@ void TamsioProcessor::runLeveler (juce::AudioBuffer<float>& chunk, const VoiceBa
     }
     else
     {
-        levelGainDb -= levelGainDb * (1.0f - std::exp (-blockSeconds / offSeconds));
+        levelGainDb -= levelGainDb * (1.0f - std::exp (-stepSeconds / offSeconds));
         levelCompressor.setVoiced (false);
     }
 
-    const float gain = levelGainDb > silenceDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
-    chunk.applyGainRamp (0, blockLength, levelLinearGain, gain);
-    levelLinearGain = gain;
-
-    // Switched off, the compressor keeps running so its crossfade and delay stay in place.
+    levelStepStartGain = levelLinearGain;
+    levelLinearGain = levelGainDb > silenceDb ? std::pow (10.0f, 0.05f * levelGainDb) : 0.0f;
     levelCompressor.setEnabled (leveling);
-    levelCompressor.process (chunk);
 }
 
 // Voice is present while the slow level stands above the gate and the fast

@@ -30,45 +30,26 @@ void TamsioProcessor::clearWaveformRecords() noexcept
     waveformFlushRequested.store (true, std::memory_order_release);
 }
 
-void TamsioProcessor::publishReadings (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts) noexcept
+// The loudness levels, the floor and the click counter are the meters' and
+// the de-clicker's as the block leaves them; the true peak, the verdict and
+// the gain reductions are those of the last whole grid step.
+void TamsioProcessor::publishReadings (bool masterOn) noexcept
 {
-    const bool masterOn = facts.masterOn;
-    const float levelGrDb = masterOn ? facts.levelGrDb : 0.0f;
-    addWaveformRecords (chunk, facts, levelGrDb);
-
-    const auto mode = static_cast<LevelMode> (levelModeParam->getIndex());
-    const bool acx = mode == LevelMode::Acx;
-    const float inputDb = loudnessDb (inputLoudnessMeter, acx);
-    const float outputDb = loudnessDb (outputLoudnessMeter, acx);
-    const float noiseFloorDb = powerDb (outputLoudnessMeter.floorPower);
-
-    const float peak = blockTruePeak (facts);
-    const float peakDb = peak > 0.0f ? juce::jmax (silenceDb, 20.0f * std::log10 (peak)) : silenceDb;
-    const auto seconds = static_cast<float> (facts.durationSeconds);
-    truePeakHold = peakDb >= truePeakHold ? peakDb : juce::jmax (truePeakHold - peakFallDbPerSecond * seconds, peakDb);
-
-    if (outputDb > signalLoudnessDb)
-        signalTimer = signalSeconds;
-    else if (signalTimer > 0.0f)
-        signalTimer = juce::jmax (0.0f, signalTimer - seconds);
-
-    const DeliveryMeasures measures { truePeakHold, outputDb, noiseFloorDb };
-    const bool specPass = signalTimer > 0.0f && masterOn
-                          && meetsDeliverySpec (mode, measures, targetRmsParam->get(), ceilingParam->get());
+    const bool acx = static_cast<LevelMode> (levelModeParam->getIndex()) == LevelMode::Acx;
 
     constexpr auto relaxed = std::memory_order_relaxed;
     auto& readings = meterReadings;
     readings.beginWrite();
-    readings.inputLoudnessDb.store (inputDb, relaxed);
-    readings.outputLoudnessDb.store (outputDb, relaxed);
+    readings.inputLoudnessDb.store (loudnessDb (inputLoudnessMeter, acx), relaxed);
+    readings.outputLoudnessDb.store (loudnessDb (outputLoudnessMeter, acx), relaxed);
     readings.truePeakDb.store (truePeakHold, relaxed);
-    readings.noiseFloorDb.store (noiseFloorDb, relaxed);
-    readings.specPass.store (specPass, relaxed);
-    readings.levelGrDb.store (levelGrDb, relaxed);
-    readings.pauseGrDb.store (masterOn ? facts.pauseGrDb : 0.0f, relaxed);
-    readings.denoiseReductionDb.store (masterOn ? facts.denoiseReductionDb : 0.0f, relaxed);
-    readings.deEssGrDb.store (masterOn ? facts.deEssGrDb : 0.0f, relaxed);
-    readings.limiterGrDb.store (masterOn ? facts.limiterGrDb : 0.0f, relaxed);
+    readings.noiseFloorDb.store (powerDb (outputLoudnessMeter.floorPower), relaxed);
+    readings.specPass.store (stepReadings.specPass, relaxed);
+    readings.levelGrDb.store (stepReadings.levelGrDb, relaxed);
+    readings.pauseGrDb.store (stepReadings.pauseGrDb, relaxed);
+    readings.denoiseReductionDb.store (stepReadings.denoiseReductionDb, relaxed);
+    readings.deEssGrDb.store (stepReadings.deEssGrDb, relaxed);
+    readings.limiterGrDb.store (stepReadings.limiterGrDb, relaxed);
 
     // The count goes out whatever the master; a click repaired while the
     // master is off raises the flag once it is on again.
@@ -79,9 +60,38 @@ void TamsioProcessor::publishReadings (const juce::AudioBuffer<float>& chunk, co
     readings.endWrite();
 }
 
+// At the end of each grid step, which lasts the same whatever the host's blocks.
+void TamsioProcessor::updateStepReadings (const StepFacts& facts) noexcept
+{
+    const auto mode = static_cast<LevelMode> (levelModeParam->getIndex());
+    const bool acx = mode == LevelMode::Acx;
+    const float outputDb = loudnessDb (outputLoudnessMeter, acx);
+    const float noiseFloorDb = powerDb (outputLoudnessMeter.floorPower);
+    const auto seconds = static_cast<float> (gridStep / currentSampleRate);
+
+    const float peak = stepTruePeak (facts);
+    const float peakDb = peak > 0.0f ? juce::jmax (silenceDb, 20.0f * std::log10 (peak)) : silenceDb;
+    truePeakHold = peakDb >= truePeakHold ? peakDb : juce::jmax (truePeakHold - peakFallDbPerSecond * seconds, peakDb);
+
+    if (outputDb > signalLoudnessDb)
+        signalTimer = signalSeconds;
+    else if (signalTimer > 0.0f)
+        signalTimer = juce::jmax (0.0f, signalTimer - seconds);
+
+    const bool masterOn = facts.masterOn;
+    const DeliveryMeasures measures { truePeakHold, outputDb, noiseFloorDb };
+    stepReadings.specPass = signalTimer > 0.0f && masterOn
+                            && meetsDeliverySpec (mode, measures, targetRmsParam->get(), ceilingParam->get());
+    stepReadings.levelGrDb = masterOn ? facts.levelGrDb : 0.0f;
+    stepReadings.pauseGrDb = masterOn ? facts.pauseGrDb : 0.0f;
+    stepReadings.denoiseReductionDb = masterOn ? facts.denoiseReductionDb : 0.0f;
+    stepReadings.deEssGrDb = masterOn ? facts.deEssGrDb : 0.0f;
+    stepReadings.limiterGrDb = masterOn ? facts.limiterGrDb : 0.0f;
+}
+
 // While the master crossfade runs, the output is partly dry: its own peak
 // counts, with the processed estimate scaled by the share still processed.
-float TamsioProcessor::blockTruePeak (const ChunkFacts& facts) const noexcept
+float TamsioProcessor::stepTruePeak (const StepFacts& facts) const noexcept
 {
     if (bypassMix >= bypassMixProcessed)
         return facts.outputTruePeak;
@@ -90,24 +100,29 @@ float TamsioProcessor::blockTruePeak (const ChunkFacts& facts) const noexcept
     return facts.crossfadePeak;
 }
 
-void TamsioProcessor::addWaveformRecords (const juce::AudioBuffer<float>& chunk, const ChunkFacts& facts, float levelGrDb) noexcept
+// A record is kept when the host played or the input was audible during its
+// 10 ms: the decision falls on the records' own grid, so it is the same however
+// the host cuts its blocks.
+void TamsioProcessor::addWaveformRecords (const juce::AudioBuffer<float>& slice, const Transport& transport) noexcept
 {
-    const bool hasAudio = facts.inputPeak > recordSignalPeak;
-    if (! (hasAudio || (facts.transport.answered && facts.transport.playing)))
-        return;
-
     // The input peak is read as far back as the output is delayed, so a record
     // compares input and output of the same moment. The accumulator stays in
-    // registers through the chunk.
-    const int numSamples = chunk.getNumSamples();
-    const int numChannels = chunk.getNumChannels();
-    const float* const* output = chunk.getArrayOfReadPointers();
-    const int inputStart = ringIndex - chainLatency - numSamples;
+    // registers through the slice. The leveler's reduction is the last whole
+    // step's, the newest known for every sample of the slice.
+    const int numSamples = slice.getNumSamples();
+    const int numChannels = slice.getNumChannels();
+    const float* const* output = slice.getArrayOfReadPointers();
+    const int sliceStart = ringIndex - numSamples;
+    const int inputStart = sliceStart - chainLatency;
+    const float levelGrDb = stepReadings.levelGrDb;
+    const bool playing = transport.answered && transport.playing;
     auto gathered = recordAccumulator;
+    gathered.hasAudio = gathered.hasAudio || playing;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float in = inputPeakRing[static_cast<size_t> (ringPosition (inputStart + i))];
+        gathered.hasAudio = gathered.hasAudio || inputPeakRing[static_cast<size_t> (ringPosition (sliceStart + i))] > recordSignalPeak;
         float out = 0.0f;
         for (int channel = 0; channel < numChannels; ++channel)
             out = juce::jmax (out, std::abs (output[channel][i]));
@@ -119,8 +134,10 @@ void TamsioProcessor::addWaveformRecords (const juce::AudioBuffer<float>& chunk,
         gathered.outputSumSq += static_cast<double> (out) * out;
         if (++gathered.count >= recordPeriod)
         {
-            pushWaveformRecord (gathered.record());
+            if (gathered.hasAudio)
+                pushWaveformRecord (gathered.record());
             gathered = {};
+            gathered.hasAudio = playing;
         }
     }
 

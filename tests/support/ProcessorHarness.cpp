@@ -50,25 +50,36 @@ namespace testing_support
     std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input, int blockSize,
                                                            const BlockObserver& afterEachBlock)
     {
+        return run (input, [blockSize] { return blockSize; }, afterEachBlock);
+    }
+
+    std::vector<std::vector<float>> ProcessorHarness::run (const std::vector<std::vector<float>>& input,
+                                                           const std::function<int()>& nextBlockSize,
+                                                           const BlockObserver& afterEachBlock)
+    {
         const int total = static_cast<int> (input.front().size());
         std::vector<std::vector<float>> output (input.size(), std::vector<float> (static_cast<size_t> (total)));
-        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::AudioBuffer<float> block;
         juce::MidiBuffer midi;
 
-        for (int start = 0; start < total; start += blockSize)
+        for (int start = 0, blockIndex = 0; start < total; ++blockIndex)
         {
-            const int length = juce::jmin (blockSize, total - start);
+            const int length = juce::jmin (juce::jmax (1, nextBlockSize()), total - start);
             block.setSize (channels, length, false, false, true);
             for (int channel = 0; channel < channels; ++channel)
                 block.copyFrom (channel, 0, input[static_cast<size_t> (channel)].data() + start, length);
 
-            processor.processBlock (block, midi);
+            if (hostBypass)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
 
             for (int channel = 0; channel < channels; ++channel)
                 std::copy_n (block.getReadPointer (channel), length, output[static_cast<size_t> (channel)].data() + start);
 
             if (afterEachBlock)
-                afterEachBlock (start / blockSize);
+                afterEachBlock (blockIndex);
+            start += length;
         }
         return output;
     }

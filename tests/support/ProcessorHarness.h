@@ -26,6 +26,7 @@ namespace testing_support
 
         TamsioProcessor processor;
         ScriptedPlayHead playHead;
+        bool hostBypass = false; // run() then calls processBlockBypassed, as a host's bypass does
 
         void prepare (double sampleRate, int maximumBlockSize);
         void setParameter (const char* id, float valueInParameterUnits);
@@ -38,6 +39,9 @@ namespace testing_support
         // given, is called after every block with the block's index.
         using BlockObserver = std::function<void (int blockIndex)>;
         std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, int blockSize,
+                                             const BlockObserver& afterEachBlock = {});
+        // The same in blocks whose lengths nextBlockSize gives, one call per block.
+        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input, const std::function<int()>& nextBlockSize,
                                              const BlockObserver& afterEachBlock = {});
         std::vector<std::vector<float>> runMono (const std::vector<float>& input, int blockSize,
                                                  const BlockObserver& afterEachBlock = {});

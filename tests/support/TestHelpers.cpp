@@ -69,6 +69,43 @@ namespace testing_support
         return {};
     }
 
+    std::vector<float> packagedRead (bool withPauses, size_t length)
+    {
+        const char* files[] = { "Front_Center.wav", "Front_Left.wav", "Front_Right.wav", "Rear_Center.wav",
+                                "Rear_Left.wav", "Rear_Right.wav", "Side_Left.wav", "Side_Right.wav" };
+        const double pauseSeconds[] = { 0.6, 0.9, 0.5, 1.0, 0.7, 0.8 };
+
+        std::vector<float> phrases;
+        std::vector<std::vector<float>> loaded;
+        for (const auto* file : files)
+        {
+            loaded.push_back (loadPackagedSpeech (file));
+            phrases.insert (phrases.end(), loaded.back().begin(), loaded.back().end());
+        }
+
+        double sumOfSquares = 0.0;
+        for (const float x : phrases)
+            sumOfSquares += static_cast<double> (x) * x;
+
+        std::vector<float> out;
+        for (size_t n = 0; out.size() < length && ! phrases.empty(); ++n)
+        {
+            const auto& phrase = loaded[n % loaded.size()];
+            out.insert (out.end(), phrase.begin(), phrase.end());
+            if (withPauses)
+                out.resize (out.size() + static_cast<size_t> (pauseSeconds[n % std::size (pauseSeconds)] * 48000.0), 0.0f);
+        }
+        out.resize (length, 0.0f);
+
+        if (sumOfSquares > 0.0)
+        {
+            const auto gain = static_cast<float> (1.0 / std::sqrt (sumOfSquares / static_cast<double> (phrases.size())));
+            for (auto& x : out)
+                x *= gain;
+        }
+        return out;
+    }
+
     std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, float amplitude)
     {
         std::vector<float> out (static_cast<size_t> (numSamples));

@@ -26,6 +26,12 @@ namespace testing_support
     // floats in -1..1; empty when the file is missing.
     std::vector<float> loadPackagedSpeech (const char* fileName = "Front_Center.wav");
 
+    // The packaged phrases one after another, each two words with a short
+    // gap, at 0 dB RMS over the phrases, cut or padded to length samples; with
+    // pauses, 0.5 to 1 s of silence between phrases. Silence when the files
+    // are missing.
+    std::vector<float> packagedRead (bool withPauses, size_t length);
+
     std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, float amplitude);
     std::vector<float> whiteNoise (int numSamples, float amplitude, unsigned seed = 1);
 

@@ -80,36 +80,6 @@ namespace
         return pink;
     }
 
-    // The packaged phrases, each two words with a short gap, at 0 dB RMS
-    // over the phrases; with pauses, 0.5 to 1 s of silence between phrases.
-    std::vector<float> read (bool withPauses, size_t length)
-    {
-        const char* files[] = { "Front_Center.wav", "Front_Left.wav", "Front_Right.wav", "Rear_Center.wav",
-                                "Rear_Left.wav", "Rear_Right.wav", "Side_Left.wav", "Side_Right.wav" };
-        const double pauseSeconds[] = { 0.6, 0.9, 0.5, 1.0, 0.7, 0.8 };
-
-        std::vector<float> phrases;
-        std::vector<std::vector<float>> loaded;
-        for (const auto* file : files)
-        {
-            loaded.push_back (testing_support::loadPackagedSpeech (file));
-            phrases.insert (phrases.end(), loaded.back().begin(), loaded.back().end());
-        }
-        const double phrasesDb = rmsDb (phrases);
-
-        std::vector<float> out;
-        for (size_t n = 0; out.size() < length && ! phrases.empty(); ++n)
-        {
-            const auto& phrase = loaded[n % loaded.size()];
-            out.insert (out.end(), phrase.begin(), phrase.end());
-            if (withPauses)
-                out.resize (out.size() + static_cast<size_t> (pauseSeconds[n % std::size (pauseSeconds)] * 48000.0), 0.0f);
-        }
-        out.resize (length, 0.0f);
-        scaleTo (out, phrasesDb, 0.0);
-        return out;
-    }
-
     Channels addNoise (const std::vector<float>& voice, int numChannels, double noiseDb, unsigned seed)
     {
         Channels out;
@@ -138,7 +108,7 @@ namespace
 
         for (const bool pauses : { true, false })
         {
-            const auto voice = read (pauses, length);
+            const auto voice = testing_support::packagedRead (pauses, length);
             for (const int numChannels : { 1, 2 })
                 for (const double levelDb : { -20.0, -30.0, -40.0 })
                 {
@@ -152,7 +122,7 @@ namespace
 
         for (const int numChannels : { 1, 2 })
         {
-            auto voice = read (true, length);
+            auto voice = testing_support::packagedRead (true, length);
             scaleTo (voice, 0.0, -30.0);
             const double noiseDb = -30.0 - roomNoiseBelowVoiceDb;
             Material noisy { std::string ("room noise ") + layoutName (numChannels) + " -30",

@@ -197,7 +197,9 @@ TEST (ProcessorReadings, HeldTruePeakFallsSixDecibelsPerSecond)
     ProcessorHarness harness;
     prepareWithMasterOff (harness);
 
-    const int block = 480;
+    // Blocks of the chain's 512-sample step at 48 kHz, in which the hold moves.
+    const int block = 512;
+    const double blockSeconds = block / 48000.0;
     std::vector<float> peaks;
     auto runBlocks = [&] (int count, float level)
     {
@@ -217,11 +219,13 @@ TEST (ProcessorReadings, HeldTruePeakFallsSixDecibelsPerSecond)
             last = b;
     ASSERT_GE (last, 0);
 
-    const auto secondsLater = [&] (double seconds) { return peaks[static_cast<size_t> (last + static_cast<int> (seconds * 100))]; };
-    EXPECT_NEAR (secondsLater (0.5), -3.0f, 0.01f);
-    EXPECT_NEAR (secondsLater (1.0), -6.0f, 0.01f);
-    EXPECT_NEAR (secondsLater (10.0), -60.0f, 0.05f);
-    EXPECT_EQ (secondsLater (17.0), -100.0f);
+    const auto blocksLater = [&] (double seconds) { return static_cast<int> (std::lround (seconds / blockSeconds)); };
+    const auto fallAfter = [&] (int blocks) { return static_cast<float> (-6.0 * blocks * blockSeconds); };
+    const auto peakAfter = [&] (int blocks) { return peaks[static_cast<size_t> (last + blocks)]; };
+    EXPECT_NEAR (peakAfter (blocksLater (0.5)), fallAfter (blocksLater (0.5)), 0.01f);
+    EXPECT_NEAR (peakAfter (blocksLater (1.0)), fallAfter (blocksLater (1.0)), 0.01f);
+    EXPECT_NEAR (peakAfter (blocksLater (10.0)), fallAfter (blocksLater (10.0)), 0.05f);
+    EXPECT_EQ (peakAfter (blocksLater (17.0)), -100.0f);
     EXPECT_EQ (peaks.back(), -100.0f);
 }
 
