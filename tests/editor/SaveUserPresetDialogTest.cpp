@@ -146,7 +146,7 @@ namespace
         EXPECT_FALSE (EditorTestAccess::activeDialog (editor())->isVisible());
 
         EXPECT_TRUE (openDialog().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
 
         EXPECT_TRUE (presetFiles().isEmpty());
         EXPECT_EQ (processor().currentPresetName, "Radio Promo");
@@ -163,7 +163,7 @@ namespace
         // unused key up to the parent.
         EXPECT_FALSE (field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
         EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
 
         EXPECT_EQ (presetFiles(), juce::StringArray ("Keyed.tspreset"));
     }
@@ -210,7 +210,7 @@ namespace
             click (EditorTestAccess::presetOverlay (otherEditor)->getSaveButton());
             EditorTestAccess::activeDialog (otherEditor)->dismiss (1); // Save, reported on a later message
         }
-        testing_support::pumpMessages (50);
+        testing_support::runPendingMessages();
 
         EXPECT_TRUE (presetFiles().isEmpty());
     }

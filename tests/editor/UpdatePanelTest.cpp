@@ -16,6 +16,7 @@
 
 using testing_support::LocalHttpServer;
 using testing_support::pumpMessages;
+using testing_support::runPendingMessages;
 
 namespace
 {
@@ -35,7 +36,7 @@ namespace
         void click (juce::Button& button)
         {
             button.triggerClick();
-            pumpMessages (20);
+            runPendingMessages();
         }
 
         int closes = 0;
@@ -153,7 +154,7 @@ TEST (UpdatePanel, AnEmptyCloserMakesEveryClosingStepDoNothingMore)
 
     panel.mainButton.triggerClick();
     panel.closeButton.triggerClick();
-    pumpMessages (20);
+    runPendingMessages();
 
     EXPECT_EQ (opened, std::vector<juce::String> { MakerSites::downloadsPage() });
 }
@@ -204,7 +205,7 @@ TEST_F (UpdatePanelInEditor, ARequestedCheckShowsCheckingThenItsResultAndLightsT
 
     testing_support::MouseGestures mouse (editor());
     mouse.click (panel().mainButton.getBounds().getCentre());
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_EQ (opened, std::vector<juce::String> { maker ("/tamsio/get/3.10.0") });
     EXPECT_FALSE (panel().isVisible()) << "the download button closes the panel";
 }
@@ -240,17 +241,17 @@ TEST_F (UpdatePanelInEditor, ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot)
     const auto card = panel().cardBounds;
     mouse.click (card.getTopLeft());
     mouse.click (card.getCentre().withY (card.getY() + 16));
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_TRUE (panel().isVisible()) << "the card's left and top edges and its empty area";
 
     mouse.click (card.getBottomRight());
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_FALSE (panel().isVisible()) << "the card's bottom right corner lies outside";
 
     requestCheck();
     ASSERT_TRUE (waitForState (UpdateModalState::UpToDate));
     mouse.click ({ 20, 600 });
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_FALSE (panel().isVisible());
     EXPECT_TRUE (opened.empty());
 }
