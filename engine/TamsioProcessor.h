@@ -196,11 +196,16 @@ private:
         // Reductions in positive dB of the stages that were on (0 when off).
         float levelGrDb = 0.0f;
         float pauseGrDb = 0.0f;
-        float denoiseReductionDb = 0.0f;
+        float denoiseReductionDb = 0.0f; // the denoiser's own reading after the slice
         float deEssGrDb = 0.0f;
         float limiterGrDb = 0.0f;
 
+        // The denoiser's hops that reduced, and their summed reductions in dB.
+        int denoiseHops = 0;
+        double denoiseReductionSum = 0.0;
+
         void takeSlice (const StepFacts& slice) noexcept;
+        float denoiseMeanDb() const noexcept; // over the step's hops, else the last reading
     };
 
     // What the last whole grid step publishes besides the live meter levels.

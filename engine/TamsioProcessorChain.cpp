@@ -289,7 +289,12 @@ void TamsioProcessor::processSlice (juce::AudioBuffer<float>& slice, const Trans
     // learning.
     runDeClicker (slice);
     const bool learning = runDenoiser (slice);
-    facts.denoiseReductionDb = denoiser.isEnabled() && denoiser.hasProfile() ? denoiser.getReductionDb() : 0.0f;
+    if (denoiser.isEnabled() && denoiser.hasProfile())
+    {
+        facts.denoiseReductionDb = denoiser.getReductionDb();
+        facts.denoiseHops = denoiser.getBlockHops();
+        facts.denoiseReductionSum = denoiser.getBlockReductionSum();
+    }
     updateToneEq();
     toneEq.processCleanAndDeMud (slice);
     runLeveler (slice);
@@ -331,9 +336,18 @@ void TamsioProcessor::StepFacts::takeSlice (const StepFacts& slice) noexcept
     outputTruePeak = juce::jmax (outputTruePeak, slice.outputTruePeak);
     levelGrDb = juce::jmax (levelGrDb, slice.levelGrDb);
     pauseGrDb = juce::jmax (pauseGrDb, slice.pauseGrDb);
-    denoiseReductionDb = slice.denoiseReductionDb; // already the denoiser's mean over its last hops
+    denoiseReductionDb = slice.denoiseReductionDb;
+    denoiseHops += slice.denoiseHops;
+    denoiseReductionSum += slice.denoiseReductionSum;
     deEssGrDb = juce::jmax (deEssGrDb, slice.deEssGrDb);
     limiterGrDb = juce::jmax (limiterGrDb, slice.limiterGrDb);
+}
+
+float TamsioProcessor::StepFacts::denoiseMeanDb() const noexcept
+{
+    if (denoiseHops == 0 || denoiseReductionDb == 0.0f)
+        return denoiseReductionDb;
+    return static_cast<float> (denoiseReductionSum / denoiseHops);
 }
 
 void TamsioProcessor::runDeClicker (juce::AudioBuffer<float>& chunk) noexcept

@@ -84,7 +84,7 @@ void TamsioProcessor::updateStepReadings (const StepFacts& facts) noexcept
                             && meetsDeliverySpec (mode, measures, targetRmsParam->get(), ceilingParam->get());
     stepReadings.levelGrDb = masterOn ? facts.levelGrDb : 0.0f;
     stepReadings.pauseGrDb = masterOn ? facts.pauseGrDb : 0.0f;
-    stepReadings.denoiseReductionDb = masterOn ? facts.denoiseReductionDb : 0.0f;
+    stepReadings.denoiseReductionDb = masterOn ? facts.denoiseMeanDb() : 0.0f;
     stepReadings.deEssGrDb = masterOn ? facts.deEssGrDb : 0.0f;
     stepReadings.limiterGrDb = masterOn ? facts.limiterGrDb : 0.0f;
 }

@@ -300,6 +300,8 @@ void Denoiser::processDelayOnly (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     reductionDb = 0.0f;
+    blockReductionSum = 0.0;
+    blockHops = 0;
 }
 
 //==============================================================================

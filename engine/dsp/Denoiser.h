@@ -65,6 +65,10 @@ public:
     bool isLearning() const noexcept { return learning.load (std::memory_order_relaxed); }
     bool hasProfile() const noexcept { return profileValid.load (std::memory_order_relaxed); }
     float getReductionDb() const noexcept { return reductionDb; }
+    // Hops of the last block that reduced, over every channel, and the sum of
+    // their reductions in dB: 0 after a block that only delayed.
+    int getBlockHops() const noexcept { return blockHops; }
+    double getBlockReductionSum() const noexcept { return blockReductionSum; }
     float getNoiseLevelDb() const noexcept { return noiseLevelDb.load (std::memory_order_relaxed); }
     std::int64_t getLearnedSamples() const noexcept { return learnSamples; }
     float getLearnPeak() const noexcept { return learnPeak; }

@@ -1,4 +1,5 @@
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 #include <ebur128.h>
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -14,8 +16,10 @@ using testing_support::ProcessorHarness;
 
 // The host's way of cutting the stream into blocks does not change the output:
 // real speech with pauses through the whole processor, defaults in every level
-// mode, rendered in blocks of other lengths (fixed, and seeded random
-// sequences) against the render in 64-sample blocks, measured by libebur128.
+// mode and every module at work in one, rendered in blocks of other lengths
+// (fixed, and seeded random sequences) against the render in 64-sample
+// blocks, measured by libebur128; the waveform records and the last readings
+// come out the same too.
 namespace
 {
     constexpr double renderSeconds = 4.0;
@@ -25,6 +29,8 @@ namespace
     constexpr double loudnessToleranceLu = 0.1;
     constexpr double truePeakToleranceDb = 0.1;
     constexpr double differenceBelowOutputDb = 60.0;
+    constexpr float recordTolerance = 1.0e-4f;  // linear peaks and RMS of a record
+    constexpr float readingToleranceDb = 0.01f;
 
     using Channels = std::vector<std::vector<float>>;
 
@@ -34,28 +40,106 @@ namespace
     {
         int mode;
         double rate;
+        bool everyModule = false; // else the defaults
     };
 
     void PrintTo (const ModeAtRate& at, std::ostream* os)
     {
-        *os << modeNames[at.mode] << " at " << at.rate << " Hz";
+        *os << modeNames[at.mode] << " at " << at.rate << " Hz" << (at.everyModule ? ", every module on" : "");
     }
 
-    Channels speech (double rate)
+    // The read in both channels; for every module, over a noise floor with a
+    // click every 0.7 s, and the right channel silent for a second in the
+    // middle, so the mono check changes its fold.
+    Channels speech (const ModeAtRate& at)
     {
-        auto voice = testing_support::packagedRead (true, static_cast<size_t> (renderSeconds * rate));
+        auto voice = testing_support::packagedRead (true, static_cast<size_t> (renderSeconds * at.rate));
         const auto gain = static_cast<float> (std::pow (10.0, voiceDb / 20.0));
         for (auto& x : voice)
             x *= gain;
-        return { voice, voice };
+        Channels channels { voice, voice };
+        if (! at.everyModule)
+            return channels;
+
+        const auto length = static_cast<int> (voice.size());
+        const auto clickEvery = static_cast<int> (0.7 * at.rate);
+        for (unsigned c = 0; c < 2; ++c)
+        {
+            const auto floor = testing_support::whiteNoise (length, 0.0005f, 7 + c);
+            for (int i = 0; i < length; ++i)
+                channels[c][static_cast<size_t> (i)] += floor[static_cast<size_t> (i)] + (i % clickEvery == clickEvery / 2 ? 0.3f : 0.0f);
+        }
+        std::fill_n (channels[1].begin() + length / 3, static_cast<std::ptrdiff_t> (at.rate), 0.0f);
+        return channels;
     }
 
-    Channels render (const ModeAtRate& at, const Channels& input, const std::function<int()>& nextBlockSize)
+    void switchEveryModuleOn (ProcessorHarness& harness)
+    {
+        for (auto* id : { "declickOn", "denoiseOn", "eqDeMud", "eqPresence", "eqAir", "gateOn", "deessOn", "monoCheck" })
+            harness.setParameter (id, 1.0f);
+        ASSERT_TRUE (ProcessorTestAccess::installStateProfile (harness.processor, std::vector<float> (2048, 2.0e-7f)));
+    }
+
+    struct Render
+    {
+        Channels output;
+        std::vector<WaveformRecord> records;
+        // The readings after each block that ends on a multiple of the
+        // reference's block size, by that multiple.
+        std::vector<std::optional<MeterSnapshot>> readings;
+    };
+
+    // A host with no play head: records come only while the input is audible.
+    Render render (const ModeAtRate& at, const Channels& input, const std::function<int()>& nextBlockSize)
     {
         ProcessorHarness harness (static_cast<int> (input.size()), at.rate, announcedBlockSize);
         harness.processor.selectLevelMode (at.mode);
+        if (at.everyModule)
+            switchEveryModuleOn (harness);
         harness.prepare (at.rate, announcedBlockSize);
-        return harness.run (input, nextBlockSize);
+        harness.drainWaveform();
+
+        Render r;
+        r.readings.resize (input.front().size() / referenceBlockSize + 1);
+        size_t end = 0;
+        const auto counted = [&] { const int size = nextBlockSize(); end += static_cast<size_t> (size); return size; };
+        r.output = harness.run (input, counted, [&] (int)
+        {
+            const size_t blockEnd = std::min (end, input.front().size());
+            if (blockEnd % referenceBlockSize == 0)
+                r.readings[blockEnd / referenceBlockSize] = harness.processor.readMeterReadings();
+        });
+        r.records = harness.drainWaveform();
+        return r;
+    }
+
+    void expectSameRecords (const std::vector<WaveformRecord>& records, const std::vector<WaveformRecord>& expected)
+    {
+        ASSERT_EQ (records.size(), expected.size());
+        for (size_t k = 0; k < records.size(); ++k)
+        {
+            EXPECT_NEAR (records[k].inputPeak, expected[k].inputPeak, recordTolerance) << "record " << k;
+            EXPECT_NEAR (records[k].inputRms, expected[k].inputRms, recordTolerance) << "record " << k;
+            EXPECT_NEAR (records[k].outputPeak, expected[k].outputPeak, recordTolerance) << "record " << k;
+            EXPECT_NEAR (records[k].outputRms, expected[k].outputRms, recordTolerance) << "record " << k;
+            EXPECT_NEAR (records[k].levelGrDb, expected[k].levelGrDb, readingToleranceDb) << "record " << k;
+        }
+    }
+
+    void expectSameReadings (const MeterSnapshot& readings, const MeterSnapshot& expected, size_t at)
+    {
+        SCOPED_TRACE (testing::Message() << "readings after sample " << at);
+        EXPECT_NEAR (readings.inputLoudnessDb, expected.inputLoudnessDb, readingToleranceDb);
+        EXPECT_NEAR (readings.outputLoudnessDb, expected.outputLoudnessDb, readingToleranceDb);
+        EXPECT_NEAR (readings.truePeakDb, expected.truePeakDb, readingToleranceDb);
+        EXPECT_NEAR (readings.noiseFloorDb, expected.noiseFloorDb, readingToleranceDb);
+        EXPECT_EQ (readings.specPass, expected.specPass);
+        EXPECT_NEAR (readings.levelGrDb, expected.levelGrDb, readingToleranceDb);
+        EXPECT_NEAR (readings.pauseGrDb, expected.pauseGrDb, readingToleranceDb);
+        EXPECT_NEAR (readings.denoiseReductionDb, expected.denoiseReductionDb, readingToleranceDb);
+        EXPECT_NEAR (readings.deEssGrDb, expected.deEssGrDb, readingToleranceDb);
+        EXPECT_NEAR (readings.limiterGrDb, expected.limiterGrDb, readingToleranceDb);
+        EXPECT_EQ (readings.clickCount, expected.clickCount);
     }
 
     struct Measures
@@ -117,31 +201,42 @@ namespace
     protected:
         void SetUp() override
         {
-            input = speech (GetParam().rate);
+            input = speech (GetParam());
             ASSERT_GT (input.front().size(), 0u);
             reference = render (GetParam(), input, [] { return referenceBlockSize; });
-            referenceMeasures = measure (reference, GetParam().rate);
+            referenceMeasures = measure (reference.output, GetParam().rate);
             ASSERT_GT (referenceMeasures.integratedLufs, -40.0) << "the packaged speech of alsa-utils is missing";
         }
 
         void expectSameAsReference (const std::string& schedule, const std::function<int()>& nextBlockSize)
         {
             SCOPED_TRACE (schedule);
-            const auto output = render (GetParam(), input, nextBlockSize);
-            const auto m = measure (output, GetParam().rate);
+            const auto r = render (GetParam(), input, nextBlockSize);
+            const auto m = measure (r.output, GetParam().rate);
             EXPECT_NEAR (m.integratedLufs, referenceMeasures.integratedLufs, loudnessToleranceLu);
             EXPECT_NEAR (m.truePeakDb, referenceMeasures.truePeakDb, truePeakToleranceDb);
-            EXPECT_GE (differenceBelowDb (output, reference, referenceMeasures.rms), differenceBelowOutputDb);
+            EXPECT_GE (differenceBelowDb (r.output, reference.output, referenceMeasures.rms), differenceBelowOutputDb);
+            expectSameRecords (r.records, reference.records);
+            int compared = 0;
+            for (size_t k = 0; k < r.readings.size(); ++k)
+            {
+                if (! r.readings[k].has_value() || ! reference.readings[k].has_value())
+                    continue;
+                expectSameReadings (*r.readings[k], *reference.readings[k], k * referenceBlockSize);
+                ++compared;
+            }
+            EXPECT_GT (compared, 0);
         }
 
         Channels input;
-        Channels reference;
+        Render reference;
         Measures referenceMeasures;
     };
 
     std::string nameOf (const testing::TestParamInfo<ModeAtRate>& param)
     {
-        return std::string (modeNames[param.param.mode]) + "_" + std::to_string (static_cast<int> (param.param.rate));
+        return std::string (modeNames[param.param.mode]) + "_" + std::to_string (static_cast<int> (param.param.rate))
+               + (param.param.everyModule ? "_EveryModule" : "");
     }
 }
 
@@ -166,5 +261,6 @@ TEST_P (BlockSizeInvariance, RandomBlockSequences)
 INSTANTIATE_TEST_SUITE_P (ModesAndRates, BlockSizeInvariance,
                           testing::Values (ModeAtRate { 0, 48000.0 }, ModeAtRate { 1, 48000.0 }, ModeAtRate { 2, 48000.0 }, ModeAtRate { 3, 48000.0 },
                                            ModeAtRate { 0, 44100.0 }, ModeAtRate { 1, 44100.0 }, ModeAtRate { 2, 44100.0 }, ModeAtRate { 3, 44100.0 },
-                                           ModeAtRate { 0, 96000.0 }, ModeAtRate { 1, 96000.0 }, ModeAtRate { 2, 96000.0 }, ModeAtRate { 3, 96000.0 }),
+                                           ModeAtRate { 0, 96000.0 }, ModeAtRate { 1, 96000.0 }, ModeAtRate { 2, 96000.0 }, ModeAtRate { 3, 96000.0 },
+                                           ModeAtRate { 1, 44100.0, true }, ModeAtRate { 1, 48000.0, true }, ModeAtRate { 1, 96000.0, true }),
                           nameOf);
