@@ -339,8 +339,16 @@ namespace
             editor->setVisible (true);
         }
 
+        // The framework's embedding answers each move of the module's window
+        // with a message to itself that it does not take back when it is
+        // deleted; like a real host, which keeps an editor open far longer,
+        // the test gives those messages time to arrive and run first. Nothing
+        // is checked meanwhile.
         ~ShownEditor()
         {
+            constexpr juce::uint32 settleMs = 400;
+            const auto settled = juce::Time::getMillisecondCounter() + settleMs;
+            runLoopUntil ([settled] { return juce::Time::getMillisecondCounter() >= settled; });
             editor.reset();
             runPendingMessages();
         }
