@@ -114,7 +114,25 @@ private:
     void placeFineView (const EditorLayout::FineView& view);
     void placeOpenPanels();
 
-    // Painting.
+    // Painting. What the editor draws behind its children depends only on
+    // BackingState; it is drawn once into backingImage and copied from there
+    // until that state changes.
+    struct BackingState
+    {
+        juce::Rectangle<int> bounds, hero, presetBlock, pill, captureStatus;
+        std::array<juce::Rectangle<int>, 8> cards;
+        std::array<bool, 8> litCards {};
+        bool masterOn = false, specPass = false, captureHighlighted = false;
+        float scale = 1.0f;
+        juce::RectangleList<int> coveredParts;
+
+        bool operator== (const BackingState& other) const;
+        bool operator!= (const BackingState& other) const { return ! (*this == other); }
+    };
+    BackingState backingState();
+    void paintBacking (juce::Graphics& g);
+    void paintFromBackingImage (juce::Graphics& g);
+    bool cardLit (size_t card, bool masterOn, bool learning) const;
     void paintHeader (juce::Graphics& g);
     void paintHeroCard (juce::Graphics& g, bool masterOn);
     void paintStatusPillBacking (juce::Graphics& g, bool masterOn);
@@ -131,6 +149,9 @@ private:
     static constexpr int coveredCornerRadius = 8;
     std::vector<CoveredBox> coveredBoxes();
     void excludeCoveredBoxes (juce::Graphics& g);
+    // The parts of the covered boxes that a paint of the whole window leaves
+    // undrawn.
+    juce::RectangleList<int> coveredParts (juce::Rectangle<int> clip);
     static void drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float heightScale);
 
     // Refresh tick: what one tick read, and the steps that show it.
@@ -148,6 +169,12 @@ private:
     };
     TickReadings readProcessor();
     LitModules litModules (const TickReadings& readings) const;
+    // A tick while the window is off screen keeps only what later pictures
+    // need: the waveform history, the click ring and the meter ballistics.
+    void keepReadingsOffScreen (const TickReadings& readings, const LitModules& lit);
+    void advanceBallistics (const MeterSnapshot& meters);
+    // Repaints what the editor draws itself where it changed since the last tick.
+    void repaintChangedBacking();
     void updateHeaderAndHoverTip();
     void updateEnabling (const LitModules& lit);
     void updateHero (const TickReadings& readings);
@@ -320,6 +347,12 @@ private:
     FloatingTooltipOverlay tooltipOverlay;
 
     // Display state of the refresh tick.
+    BackingState tickedBacking;
+    juce::Image backingImage;
+    BackingState backingImageState;
+    // A tick ran while the window was off screen: the next one on screen
+    // repaints the whole window.
+    bool missedFrames = true;
     float outputPeakDisplayDb = -100.0f;
     float heldPeakDb = -100.0f;
     float limiterGrDisplayDb = 0.0f;

@@ -5,6 +5,9 @@
 #include "editor/controls/ShapeClip.h"
 #include "editor/controls/UiScale.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace
 {
     constexpr int headerBand = 56;
@@ -197,6 +200,37 @@ void TamsioEditor::drawBarsIcon (juce::Graphics& g, juce::Rectangle<float> area,
 
 void TamsioEditor::paint (juce::Graphics& g)
 {
+    if (ShapeClip::pixelAligned (g))
+        paintFromBackingImage (g);
+    else
+        paintBacking (g);
+}
+
+// The backing is drawn whole into an opaque image and copied into every
+// repaint but for the covered boxes, which it leaves undrawn: everything it
+// draws elsewhere is opaque, so a copy at whole-pixel offsets gives exactly
+// the pixels the drawing would, whatever the repaint's clip, at the cost of
+// a plain copy.
+void TamsioEditor::paintFromBackingImage (juce::Graphics& g)
+{
+    auto state = backingState();
+    if (backingImage.isNull() || state != backingImageState)
+    {
+        backingImage = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true,
+                                    juce::SoftwareImageType());
+        juce::Graphics image (backingImage);
+        paintBacking (image);
+        backingImageState = std::move (state);
+    }
+
+    const juce::Graphics::ScopedSaveState keepClip (g);
+    for (const auto& part : backingImageState.coveredParts)
+        g.excludeClipRegion (part);
+    g.drawImageAt (backingImage, 0, 0);
+}
+
+void TamsioEditor::paintBacking (juce::Graphics& g)
+{
     const bool masterOn = masterButton.getToggleState();
     const juce::Graphics::ScopedSaveState keepClip (g);
     excludeCoveredBoxes (g);
@@ -284,15 +318,50 @@ void TamsioEditor::paintStatusPillBacking (juce::Graphics& g, bool masterOn)
 void TamsioEditor::paintModuleCards (juce::Graphics& g, bool masterOn)
 {
     const bool learning = processorRef.noiseLearnState.load() == static_cast<int> (NoiseLearnState::Learning);
+    for (size_t card = 0; card < cardAreas.size(); ++card)
+        drawModuleCard (g, cardAreas[card], cardLit (card, masterOn, learning));
+}
+
+bool TamsioEditor::cardLit (size_t card, bool masterOn, bool learning) const
+{
     const ModuleTitleButton* const titles[] = { &declickTitle, &denoiseTitle, &eqTitle, &levelTitle,
                                                 &deessTitle, &gateTitle, &outputTitle };
+    if (card == EditorLayout::fineTuneCard)
+        return true;
+    const bool on = titles[card]->getToggleState() || (card == EditorLayout::denoiseCard && learning);
+    return masterOn && on;
+}
 
-    for (size_t card = 0; card < std::size (titles); ++card)
+TamsioEditor::BackingState TamsioEditor::backingState()
+{
+    const bool learning = processorRef.noiseLearnState.load() == static_cast<int> (NoiseLearnState::Learning);
+    BackingState state;
+    state.bounds = getLocalBounds();
+    state.hero = heroArea;
+    state.presetBlock = presetBlockArea;
+    state.pill = statusPill.getBounds();
+    state.captureStatus = denoiseStatusLabel.getBounds();
+    state.cards = cardAreas;
+    state.masterOn = masterButton.getToggleState();
+    for (size_t card = 0; card < cardAreas.size(); ++card)
+        state.litCards[card] = cardLit (card, state.masterOn, learning);
+    state.specPass = processorRef.meterReadings.specPass.load (std::memory_order_relaxed);
+    state.captureHighlighted = learning || processorRef.meterReadings.hasNoiseProfile.load (std::memory_order_relaxed);
+    state.scale = uiScale;
+    state.coveredParts = coveredParts (getLocalBounds());
+    return state;
+}
+
+bool TamsioEditor::BackingState::operator== (const BackingState& other) const
+{
+    const auto sameParts = [] (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
     {
-        bool lit = titles[card]->getToggleState() || (card == EditorLayout::denoiseCard && learning);
-        drawModuleCard (g, cardAreas[card], masterOn && lit);
-    }
-    drawModuleCard (g, cardAreas[EditorLayout::fineTuneCard], true);
+        return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin());
+    };
+    return std::tie (bounds, hero, presetBlock, pill, captureStatus, cards, litCards, masterOn, specPass, captureHighlighted, scale)
+               == std::tie (other.bounds, other.hero, other.presetBlock, other.pill, other.captureStatus, other.cards,
+                            other.litCards, other.masterOn, other.specPass, other.captureHighlighted, other.scale)
+        && sameParts (coveredParts, other.coveredParts);
 }
 
 void TamsioEditor::paintCaptureStatusBacking (juce::Graphics& g)
@@ -343,7 +412,13 @@ void TamsioEditor::excludeCoveredBoxes (juce::Graphics& g)
 {
     if (! ShapeClip::pixelAligned (g))
         return;
+    for (const auto& part : coveredParts (g.getClipBounds()))
+        g.excludeClipRegion (part);
+}
 
+juce::RectangleList<int> TamsioEditor::coveredParts (juce::Rectangle<int> clip)
+{
+    juce::RectangleList<int> parts;
     for (const auto& covered : coveredBoxes())
     {
         const auto& owner = *covered.owner;
@@ -351,13 +426,7 @@ void TamsioEditor::excludeCoveredBoxes (juce::Graphics& g)
             || owner.getComponentEffect() != nullptr || owner.getCachedComponentImage() != nullptr)
             continue;
 
-        juce::Rectangle<int> ownerClip;
-        {
-            const juce::Graphics::ScopedSaveState keep (g);
-            g.reduceClipRegion (owner.getBounds());
-            ownerClip = g.getClipBounds();
-        }
-
+        const auto ownerClip = owner.getBounds().getIntersection (clip);
         auto box = covered.box.getIntersection (owner.getBounds());
         if (box.getRight() >= ownerClip.getRight())
             box.setRight (ownerClip.getRight() - 1);
@@ -365,6 +434,7 @@ void TamsioEditor::excludeCoveredBoxes (juce::Graphics& g)
         constexpr int r = coveredCornerRadius;
         for (const auto& part : { box.reduced (r, 0), box.reduced (0, r) })
             if (! part.isEmpty())
-                g.excludeClipRegion (part);
+                parts.add (part);
     }
+    return parts;
 }

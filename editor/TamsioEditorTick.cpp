@@ -1,9 +1,13 @@
 #include "editor/TamsioEditor.h"
 
 #include "editor/MeterBallistics.h"
+#include "editor/ScreenVisibility.h"
 #include "editor/ReadoutText.h"
 #include "editor/controls/Palette.h"
 #include "editor/controls/PresetAccentColour.h"
+
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -49,6 +53,15 @@ void TamsioEditor::timerCallback()
     const auto readings = readProcessor();
     const auto lit = litModules (readings);
 
+    // An editor in no window yet (as while it is built) reaches no screen
+    // with its repaints, so it ticks in full and opens with current texts.
+    const bool inWindow = getPeer() != nullptr;
+    if (inWindow && ! ScreenVisibility::isOnScreen (*this))
+    {
+        keepReadingsOffScreen (readings, lit);
+        return;
+    }
+
     waveformView.setActive (readings.masterOn);
     waveformView.pullFromProcessor();
     updateHeaderAndHoverTip();
@@ -62,7 +75,46 @@ void TamsioEditor::timerCallback()
     updatePauseCleanup (readings, lit);
     updateOutput (readings, lit);
 
-    repaint (0, 0, getWidth(), getHeight());
+    // Every control and view above repaints itself only where what it shows
+    // changed; what the editor draws behind them is compared here.
+    if (std::exchange (missedFrames, false))
+        repaint (0, 0, getWidth(), getHeight());
+    else
+        repaintChangedBacking();
+    tickedBacking = backingState();
+}
+
+void TamsioEditor::keepReadingsOffScreen (const TickReadings& readings, const LitModules& lit)
+{
+    waveformView.takeRecords();
+    clickSparkView.recordEvent (readings.meters.clickFlag, lit.declick);
+    advanceBallistics (readings.meters);
+    missedFrames = true;
+}
+
+// A change of size, layout, view mode or master state redraws the whole
+// window; a card's lit state, the status pill or the capture status only
+// their own boxes.
+void TamsioEditor::repaintChangedBacking()
+{
+    const auto now = backingState();
+    const auto& was = tickedBacking;
+    const bool sameLayout = std::tie (now.bounds, now.hero, now.presetBlock, now.pill, now.captureStatus, now.cards, now.scale)
+                         == std::tie (was.bounds, was.hero, was.presetBlock, was.pill, was.captureStatus, was.cards, was.scale);
+    if (! sameLayout || now.masterOn != was.masterOn)
+    {
+        repaint (0, 0, getWidth(), getHeight());
+        return;
+    }
+
+    for (size_t card = 0; card < now.cards.size(); ++card)
+        if (now.litCards[card] != was.litCards[card])
+            repaint (now.cards[card]);
+    // The pill's glow reaches 1.5 pixels outside it.
+    if (now.specPass != was.specPass)
+        repaint (now.pill.expanded (2));
+    if (now.captureHighlighted != was.captureHighlighted)
+        repaint (now.captureStatus);
 }
 
 TamsioEditor::TickReadings TamsioEditor::readProcessor()
@@ -175,7 +227,6 @@ void TamsioEditor::updateDenoise (const TickReadings& readings, const LitModules
     noiseProfileView.setHasProfile (hasProfile);
     noiseProfileView.setActive (lit.denoise);
     noiseProfileView.setLearning (learning);
-    noiseProfileView.repaint();
 
     showText (denoiseReductionLabel, ReadoutText::reductionText (readings.meters.denoiseReductionDb, " dB"),
               litOrDim (lit.denoise, Palette::violetLight));
@@ -184,7 +235,6 @@ void TamsioEditor::updateDenoise (const TickReadings& readings, const LitModules
 void TamsioEditor::updateToneEq()
 {
     eqCurveView.syncFromParameters();
-    eqCurveView.repaint();
 }
 
 void TamsioEditor::updateLevel (const TickReadings& readings, const LitModules& lit)
@@ -199,13 +249,11 @@ void TamsioEditor::updateLevel (const TickReadings& readings, const LitModules& 
     lufsMeter.setValue (meters.outputLoudnessDb);
     lufsMeter.setTarget (static_cast<float> (targetSlider.getValue()));
     lufsMeter.setActive (lit.level);
-    lufsMeter.repaint();
     showText (levelReadout, ReadoutText::formatDbText (meters.outputLoudnessDb, ReadoutText::loudnessSuffix (k)),
               litOrDim (lit.level, Palette::violetLight));
 
     levelGrMeter.setValue (barValue (meters.levelGrDb, levelGrMeter.getMaxDb()));
     levelGrMeter.setActive (lit.level);
-    levelGrMeter.repaint();
     showText (levelGrLabel, ReadoutText::reductionText (meters.levelGrDb, " dB GR"),
               colourOf (lit.level ? Palette::textOff : Palette::dim));
 }
@@ -224,7 +272,7 @@ void TamsioEditor::updateDeEss (const TickReadings& readings, const LitModules& 
     if (deEssPad != nullptr)
     {
         deEssPad->setGrDb (readings.meters.deEssGrDb);
-        deEssPad->repaint();
+        deEssPad->followParameters();
     }
 }
 
@@ -234,27 +282,30 @@ void TamsioEditor::updatePauseCleanup (const TickReadings& readings, const LitMo
               litOrDim (lit.gate, Palette::violetLight));
 }
 
+void TamsioEditor::advanceBallistics (const MeterSnapshot& meters)
+{
+    outputPeakDisplayDb = MeterBallistics::nextDisplayPeak (outputPeakDisplayDb, meters.truePeakDb);
+    MeterBallistics::holdPeak (meters.truePeakDb, heldPeakDb, peakHoldTicks);
+    limiterGrDisplayDb = MeterBallistics::nextLimiterReduction (limiterGrDisplayDb, meters.limiterGrDb);
+}
+
 void TamsioEditor::updateOutput (const TickReadings& readings, const LitModules& lit)
 {
     const auto& meters = readings.meters;
-    outputPeakDisplayDb = MeterBallistics::nextDisplayPeak (outputPeakDisplayDb, meters.truePeakDb);
-    MeterBallistics::holdPeak (meters.truePeakDb, heldPeakDb, peakHoldTicks);
+    advanceBallistics (meters);
 
     outputMeter.setDisplayDb (outputPeakDisplayDb);
     outputMeter.setHeldPeakDb (heldPeakDb);
     outputMeter.setCeilingDb (readings.ceilingDb);
     outputMeter.setActive (lit.output);
-    outputMeter.repaint();
 
     showText (ceilingReadout, ReadoutText::oneDecimal (readings.ceilingDb) + " dBTP",
               litOrDim (lit.output, Palette::violetLight));
     showText (peakReadout, ReadoutText::peakReadoutText (heldPeakDb, fineTuneMode),
               litOrDim (lit.output, heldPeakDb > 0.0f ? overRed : Palette::text));
 
-    limiterGrDisplayDb = MeterBallistics::nextLimiterReduction (limiterGrDisplayDb, meters.limiterGrDb);
     limiterGrMeter.setValue (barValue (limiterGrDisplayDb, limiterGrMeter.getMaxDb()));
     limiterGrMeter.setActive (lit.output);
-    limiterGrMeter.repaint();
     showText (limiterGrReadout, ReadoutText::reductionText (limiterGrDisplayDb, " dB"),
               litOrDim (lit.output, Palette::violetLight));
 

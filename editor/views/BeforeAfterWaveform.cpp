@@ -20,19 +20,35 @@ BeforeAfterWaveform::BeforeAfterWaveform (TamsioProcessor& processor) : fifoSour
 
 BeforeAfterWaveform::~BeforeAfterWaveform() = default;
 
+void BeforeAfterWaveform::setActive (bool processedShown)
+{
+    if (processedShown == active)
+        return;
+    active = processedShown;
+    repaint();
+}
+
 int BeforeAfterWaveform::pullFromProcessor()
+{
+    const int count = takeRecords();
+    if (count > 0)
+        repaint();
+    return count;
+}
+
+int BeforeAfterWaveform::takeRecords()
 {
     std::array<WaveformRecord, maxRecordsPerPull> batch;
     const int count = fifoSource.drainWaveformRecords (batch.data(), maxRecordsPerPull);
-    if (count == 0)
-        return 0;
 
     for (int i = 0; i < count; ++i)
     {
-        history[static_cast<size_t> (historyIndex)] = batch[static_cast<size_t> (i)];
+        const auto& record = batch[static_cast<size_t> (i)];
+        const auto column = static_cast<size_t> (historyIndex);
+        history[column] = record;
+        heights[column] = { envelopeHeight (record.inputPeak), envelopeHeight (record.outputPeak) };
         historyIndex = (historyIndex + 1) % numColumns;
     }
-    repaint();
     return count;
 }
 
@@ -65,9 +81,12 @@ BeforeAfterWaveform::Geometry BeforeAfterWaveform::geometry() const noexcept
     return geo;
 }
 
-juce::Path BeforeAfterWaveform::envelopePath (const Geometry& geo, float WaveformRecord::*peak) const
+juce::Path BeforeAfterWaveform::envelopePath (const Geometry& geo, float ColumnHeights::*height) const
 {
-    auto offset = [&] (int column) { return envelopeHeight (columnRecord (column).*peak) * geo.fullAmplitude; };
+    auto offset = [&] (int column)
+    {
+        return heights[static_cast<size_t> ((historyIndex + column) % numColumns)].*height * geo.fullAmplitude;
+    };
 
     juce::Path path;
     path.startNewSubPath (sideInset, geo.centreY);
@@ -87,7 +106,7 @@ void BeforeAfterWaveform::paint (juce::Graphics& g)
     const auto geo = geometry();
     paintGrid (g, geo);
 
-    const auto input = envelopePath (geo, &WaveformRecord::inputPeak);
+    const auto input = envelopePath (geo, &ColumnHeights::input);
     if (active)
         paintProcessed (g, geo, input);
     else
@@ -106,7 +125,7 @@ void BeforeAfterWaveform::paintGrid (juce::Graphics& g, const Geometry& geo)
 
 void BeforeAfterWaveform::paintProcessed (juce::Graphics& g, const Geometry& geo, const juce::Path& input)
 {
-    const auto output = envelopePath (geo, &WaveformRecord::outputPeak);
+    const auto output = envelopePath (geo, &ColumnHeights::output);
     const juce::Colour violetLight (Palette::violetLight);
 
     juce::ColourGradient fill (violetLight.withAlpha (static_cast<juce::uint8> (0xc2)), sideInset, topInset,

@@ -20,14 +20,18 @@ public:
     ~BeforeAfterWaveform() override;
 
     // While lit the output envelope is drawn over the input; otherwise only
-    // the input (the master switch is off).
-    void setActive (bool processedShown) { active = processedShown; }
+    // the input (the master switch is off). Repaints when it changes.
+    void setActive (bool processedShown);
     bool isActive() const noexcept { return active; }
 
     // Takes at most 64 new records into the history (records from before a
     // processing reset are discarded) and repaints when any arrived; returns
     // how many were taken.
     int pullFromProcessor();
+
+    // The same drain without a repaint, for ticks while the window is not on
+    // screen: the history stays current for when it shows again.
+    int takeRecords();
 
     // The record shown in column i, 0 the oldest (left) to 219 the newest.
     const WaveformRecord& columnRecord (int column) const noexcept;
@@ -46,13 +50,21 @@ private:
     };
 
     Geometry geometry() const noexcept;
-    juce::Path envelopePath (const Geometry& geo, float WaveformRecord::*peak) const;
+    // The envelope heights of each record, kept beside the history so a paint
+    // does not recompute them.
+    struct ColumnHeights
+    {
+        float input = 0.0f, output = 0.0f;
+    };
+
+    juce::Path envelopePath (const Geometry& geo, float ColumnHeights::*height) const;
     void paintGrid (juce::Graphics& g, const Geometry& geo);
     void paintProcessed (juce::Graphics& g, const Geometry& geo, const juce::Path& input);
     void paintBypassed (juce::Graphics& g, const juce::Path& input);
 
     TamsioProcessor& fifoSource;
     std::array<WaveformRecord, numColumns> history {};
+    std::array<ColumnHeights, numColumns> heights {};
     int historyIndex = 0;
     bool active = true;
 

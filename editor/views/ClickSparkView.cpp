@@ -3,6 +3,7 @@
 #include "editor/controls/Palette.h"
 #include "editor/views/ViewFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -18,10 +19,22 @@ ClickSparkView::~ClickSparkView() = default;
 
 void ClickSparkView::pushEvent (bool clicked, bool isLit)
 {
+    const bool moves = isLit != active || anySparkShown() || clicked;
+    recordEvent (clicked, isLit);
+    if (moves)
+        repaint();
+}
+
+void ClickSparkView::recordEvent (bool clicked, bool isLit)
+{
     active = isLit;
     sparks[static_cast<size_t> (nextSlot)] = clicked ? 1.0f : 0.0f;
     nextSlot = (nextSlot + 1) % numSlots;
-    repaint();
+}
+
+bool ClickSparkView::anySparkShown() const noexcept
+{
+    return std::any_of (sparks.begin(), sparks.end(), [] (float value) { return value > smallestShownSpark; });
 }
 
 float ClickSparkView::sparkAt (int age) const noexcept

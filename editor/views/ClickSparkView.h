@@ -15,7 +15,11 @@ public:
     ~ClickSparkView() override;
 
     // One tick's slot: a spark when a click was repaired since the last tick.
+    // Repaints only when the picture moves: a spark shows or moves along, or
+    // the lit state changes.
     void pushEvent (bool clicked, bool isLit);
+    // The same slot without a repaint, while the window is off screen.
+    void recordEvent (bool clicked, bool isLit);
 
     bool isActive() const noexcept { return active; }
 
@@ -28,6 +32,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    bool anySparkShown() const noexcept;
     void paintSpark (juce::Graphics& g, int index, float value, float innerHeight, float innerWidth, float midY);
 
     std::array<float, numSlots> sparks {};

@@ -34,9 +34,34 @@ DeEssXYPad::~DeEssXYPad()
 
 void DeEssXYPad::setActive (bool isInteractive)
 {
-    active = isInteractive;
+    setAndRepaintOnChange (*this, active, isInteractive);
     if (! active)
         endDrag();
+}
+
+void DeEssXYPad::setGrDb (float gainReductionDb)
+{
+    const bool moves = reductionShare (gainReductionDb) != reductionShare (grDb);
+    grDb = gainReductionDb;
+    if (moves)
+        repaint();
+}
+
+void DeEssXYPad::followParameters()
+{
+    setAndRepaintOnChange (*this, shownParameters, parameterValues());
+}
+
+// The depth of the inner bell as a share of the full depth; none at 0.2 dB
+// or less.
+float DeEssXYPad::reductionShare (float gainReductionDb) noexcept
+{
+    return gainReductionDb > 0.2f ? juce::jlimit (0.0f, 1.0f, gainReductionDb / fullReductionDb) : 0.0f;
+}
+
+std::array<float, 3> DeEssXYPad::parameterValues() const noexcept
+{
+    return { normalisedValueOf (freqParam, 0.41f), normalisedValueOf (amountParam, 0.45f), normalisedValueOf (widthParam, 0.65f) };
 }
 
 juce::Point<float> DeEssXYPad::positionToValues (juce::Point<float> position, int width, int height) noexcept
@@ -55,6 +80,7 @@ void DeEssXYPad::setFromPosition (juce::Point<float> position)
         freqParam->setValueNotifyingHost (values.x);
     if (amountParam != nullptr)
         amountParam->setValueNotifyingHost (values.y);
+    shownParameters = parameterValues();
     repaint();
 }
 
@@ -181,7 +207,7 @@ void DeEssXYPad::paintBells (juce::Graphics& g, const BellShape& shape, float am
 
         if (grDb > 0.2f)
         {
-            const float reductionDepth = shape.depth * juce::jlimit (0.0f, 1.0f, grDb / fullReductionDb);
+            const float reductionDepth = shape.depth * reductionShare (grDb);
             g.setColour (juce::Colour (Palette::lavender).withAlpha (static_cast<juce::uint8> (0x66)));
             g.fillPath (closedAlongBaseline (bellPath (shape, reductionDepth)));
         }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 // The de-ess card's pad: the de-esser's band as a bell hanging from a
 // baseline, dragged across for the frequency and down for the amount, with the
 // live gain reduction drawn inside it. A drag holds one change gesture of each
@@ -15,7 +17,11 @@ public:
     // An inactive pad is drawn dimmed and takes no press; a drag still open
     // when the pad turns inactive ends at once.
     void setActive (bool isInteractive);
-    void setGrDb (float gainReductionDb) { grDb = gainReductionDb; } // positive dB
+    // Repaints when the inner bell it draws changes.
+    void setGrDb (float gainReductionDb); // positive dB
+    // Repaints when the parameters the bell shows moved since it last asked
+    // for a repaint (a host's automation, a slider).
+    void followParameters();
 
     bool isActive() const noexcept { return active; }
     bool isDragging() const noexcept { return dragging; }
@@ -47,6 +53,8 @@ private:
     void paintGrid (juce::Graphics& g);
     void paintBells (juce::Graphics& g, const BellShape& shape, float amount);
     void paintHandle (juce::Graphics& g, const BellShape& shape, float amount);
+    static float reductionShare (float gainReductionDb) noexcept;
+    std::array<float, 3> parameterValues() const noexcept;
     static float normalisedValueOf (const juce::RangedAudioParameter* parameter, float valueWhenMissing) noexcept;
 
     juce::RangedAudioParameter* freqParam;
@@ -55,6 +63,7 @@ private:
     bool active = true;
     bool dragging = false;
     float grDb = 0.0f;
+    std::array<float, 3> shownParameters {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeEssXYPad)
 };

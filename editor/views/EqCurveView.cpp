@@ -58,6 +58,13 @@ void EqCurveView::syncFromParameters()
     toneEq.setDeMudGain (readParameter ("eqDeMudDb", -2.5f));
     toneEq.setPresenceGain (readParameter ("eqPresenceDb", 1.5f));
     toneEq.setAirGain (readParameter ("eqAirDb", 1.5f));
+
+    setAndRepaintOnChange (*this, shownResponse, responseDb());
+}
+
+void EqCurveView::setActive (bool isLit)
+{
+    setAndRepaintOnChange (*this, active, isLit);
 }
 
 double EqCurveView::pointFrequency (int index) noexcept

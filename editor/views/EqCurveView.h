@@ -21,10 +21,12 @@ public:
     ~EqCurveView() override;
 
     // Copies the tone-EQ parameters into the view's model, re-preparing it
-    // when the processor's sample rate moved. Called by every editor tick.
+    // when the processor's sample rate moved, and repaints when the curve
+    // moved. Called by every editor tick.
     void syncFromParameters();
 
-    void setActive (bool isLit) { active = isLit; }
+    // Repaints only when the lit state changes.
+    void setActive (bool isLit);
     bool isActive() const noexcept { return active; }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -49,6 +51,7 @@ private:
     ToneEq toneEq;
     double sampleRate;
     bool active = true;
+    std::array<float, numPoints> shownResponse {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqCurveView)
 };

@@ -11,6 +11,8 @@ namespace
     constexpr int textPaddingX = 12;
     constexpr int textPaddingY = 9;
     constexpr float cornerRadius = 9.0f;
+    // The shadow lies this far below the bubble.
+    constexpr int shadowOffset = 4;
     const juce::Colour shadowColour { 0x80000000u };
     const juce::Colour bodyColour { 0xf60c101cu };
 
@@ -78,7 +80,14 @@ void FloatingTooltipOverlay::hideBubble()
     if (shownTip.isEmpty())
         return;
     shownTip.clear();
-    repaint();
+    repaintBubble();
+}
+
+// The overlay covers the whole window, so only the bubble and its shadow
+// below it are redrawn.
+void FloatingTooltipOverlay::repaintBubble()
+{
+    repaint (bubbleBounds.withHeight (bubbleBounds.getHeight() + shadowOffset).expanded (1));
 }
 
 void FloatingTooltipOverlay::showPendingTip (juce::Point<int> mouse)
@@ -89,7 +98,7 @@ void FloatingTooltipOverlay::showPendingTip (juce::Point<int> mouse)
     const juce::Point<int> bubbleSize (static_cast<int> (std::ceil (layout.getWidth())) + 2 * textPaddingX,
                                        static_cast<int> (std::ceil (layout.getHeight())) + 2 * textPaddingY);
     bubbleBounds = placeBubble (mouse, bubbleSize, { getWidth(), getHeight() });
-    repaint();
+    repaintBubble();
 }
 
 juce::Rectangle<int> FloatingTooltipOverlay::placeBubble (juce::Point<int> mouse, juce::Point<int> bubbleSize,
@@ -109,7 +118,7 @@ void FloatingTooltipOverlay::paint (juce::Graphics& g)
 
     const auto bubble = bubbleBounds.toFloat();
     g.setColour (shadowColour);
-    g.fillRoundedRectangle (bubble.translated (0.0f, 4.0f), cornerRadius);
+    g.fillRoundedRectangle (bubble.translated (0.0f, static_cast<float> (shadowOffset)), cornerRadius);
     g.setColour (bodyColour);
     g.fillRoundedRectangle (bubble, cornerRadius);
     g.setColour (juce::Colour (Palette::accent).withAlpha (static_cast<juce::uint8> (0x73)));

@@ -40,6 +40,7 @@ public:
 private:
     void showPendingTip (juce::Point<int> mouse);
     void hideBubble();
+    void repaintBubble();
 
     juce::String shownTip;
     juce::String pendingTip;

@@ -6,6 +6,10 @@ GrBarMeter::GrBarMeter (float fullScaleDb) : maxDb (fullScaleDb) {}
 
 GrBarMeter::~GrBarMeter() = default;
 
+void GrBarMeter::setValue (float gainReductionDb) { setAndRepaintOnChange (*this, value, gainReductionDb); }
+
+void GrBarMeter::setActive (bool isLit) { setAndRepaintOnChange (*this, active, isLit); }
+
 float GrBarMeter::fillWidth (float valueDb, float fullScaleDb, float trackWidth) noexcept
 {
     const float fraction = juce::jlimit (0.0f, 1.0f, valueDb / juce::jmax (fullScaleDb, 1.0f));

@@ -9,8 +9,9 @@ public:
     explicit GrBarMeter (float fullScaleDb);
     ~GrBarMeter() override;
 
-    void setValue (float gainReductionDb) { value = gainReductionDb; } // positive dB
-    void setActive (bool isLit) { active = isLit; }
+    // Each setter repaints only when the value changes.
+    void setValue (float gainReductionDb); // positive dB
+    void setActive (bool isLit);
 
     float getMaxDb() const noexcept { return maxDb; }
     float getValue() const noexcept { return value; }

@@ -13,6 +13,12 @@ LufsTargetMeter::LufsTargetMeter() = default;
 
 LufsTargetMeter::~LufsTargetMeter() = default;
 
+void LufsTargetMeter::setValue (float loudnessDb) { setAndRepaintOnChange (*this, value, loudnessDb); }
+
+void LufsTargetMeter::setTarget (float targetDb) { setAndRepaintOnChange (*this, target, targetDb); }
+
+void LufsTargetMeter::setActive (bool isLit) { setAndRepaintOnChange (*this, active, isLit); }
+
 float LufsTargetMeter::levelToFraction (float levelDb) noexcept
 {
     return juce::jlimit (0.0f, 1.0f, (levelDb - scaleBottomDb) / scaleRangeDb);

@@ -9,9 +9,10 @@ public:
     LufsTargetMeter();
     ~LufsTargetMeter() override;
 
-    void setValue (float loudnessDb) { value = loudnessDb; }
-    void setTarget (float targetDb) { target = targetDb; }
-    void setActive (bool isLit) { active = isLit; }
+    // Each setter repaints only when the value changes.
+    void setValue (float loudnessDb);
+    void setTarget (float targetDb);
+    void setActive (bool isLit);
 
     float getValue() const noexcept { return value; }
     float getTarget() const noexcept { return target; }

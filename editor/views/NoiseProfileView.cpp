@@ -17,6 +17,14 @@ NoiseProfileView::NoiseProfileView() = default;
 
 NoiseProfileView::~NoiseProfileView() = default;
 
+void NoiseProfileView::setBands (const std::array<float, numBands>& bandsDb) { setAndRepaintOnChange (*this, bands, bandsDb); }
+
+void NoiseProfileView::setHasProfile (bool profileInstalled) { setAndRepaintOnChange (*this, hasProfile, profileInstalled); }
+
+void NoiseProfileView::setActive (bool isLit) { setAndRepaintOnChange (*this, active, isLit); }
+
+void NoiseProfileView::setLearning (bool isLearning) { setAndRepaintOnChange (*this, learning, isLearning); }
+
 float NoiseProfileView::bandFraction (float levelDb) noexcept
 {
     return juce::jlimit (lowestFraction, 1.0f, (levelDb - bottomDb) / rangeDb);

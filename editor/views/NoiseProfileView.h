@@ -14,10 +14,11 @@ public:
     NoiseProfileView();
     ~NoiseProfileView() override;
 
-    void setBands (const std::array<float, numBands>& bandsDb) { bands = bandsDb; }
-    void setHasProfile (bool profileInstalled) { hasProfile = profileInstalled; }
-    void setActive (bool isLit) { active = isLit; }
-    void setLearning (bool isLearning) { learning = isLearning; }
+    // Each setter repaints only when the value changes.
+    void setBands (const std::array<float, numBands>& bandsDb);
+    void setHasProfile (bool profileInstalled);
+    void setActive (bool isLit);
+    void setLearning (bool isLearning);
 
     const std::array<float, numBands>& getBands() const noexcept { return bands; }
     bool getHasProfile() const noexcept { return hasProfile; }

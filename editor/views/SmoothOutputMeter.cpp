@@ -17,6 +17,14 @@ SmoothOutputMeter::SmoothOutputMeter() = default;
 
 SmoothOutputMeter::~SmoothOutputMeter() = default;
 
+void SmoothOutputMeter::setDisplayDb (float levelDb) { setAndRepaintOnChange (*this, displayDb, levelDb); }
+
+void SmoothOutputMeter::setHeldPeakDb (float peakDb) { setAndRepaintOnChange (*this, heldPeakDb, peakDb); }
+
+void SmoothOutputMeter::setCeilingDb (float limitDb) { setAndRepaintOnChange (*this, ceilingDb, limitDb); }
+
+void SmoothOutputMeter::setActive (bool isLit) { setAndRepaintOnChange (*this, active, isLit); }
+
 float SmoothOutputMeter::levelToFraction (float levelDb) noexcept
 {
     return juce::jlimit (0.0f, 1.0f, (levelDb - scaleBottomDb) / scaleRangeDb);

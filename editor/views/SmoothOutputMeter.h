@@ -12,10 +12,11 @@ public:
     SmoothOutputMeter();
     ~SmoothOutputMeter() override;
 
-    void setDisplayDb (float levelDb) { displayDb = levelDb; }
-    void setHeldPeakDb (float peakDb) { heldPeakDb = peakDb; }
-    void setCeilingDb (float limitDb) { ceilingDb = limitDb; }
-    void setActive (bool isLit) { active = isLit; }
+    // Each setter repaints only when the value changes.
+    void setDisplayDb (float levelDb);
+    void setHeldPeakDb (float peakDb);
+    void setCeilingDb (float limitDb);
+    void setActive (bool isLit);
 
     float getDisplayDb() const noexcept { return displayDb; }
     float getHeldPeakDb() const noexcept { return heldPeakDb; }

@@ -5,6 +5,7 @@
 #include "editor/views/ViewFrame.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -26,6 +27,7 @@ juce::String SpecChecklistView::titleFor (int levelMode)
 void SpecChecklistView::updateChecks (int levelMode, float outputLoudnessDb, float targetDb, float truePeakDb,
                                       float ceilingDb, float noiseFloorDb, bool signalPresent, bool isLit)
 {
+    const auto shown = std::make_tuple (mode, rowPass, active, hasSignal, rowText);
     active = isLit;
     hasSignal = signalPresent;
     mode = levelMode < 0 ? acxMode : juce::jmin (levelMode, highestMode);
@@ -38,7 +40,8 @@ void SpecChecklistView::updateChecks (int levelMode, float outputLoudnessDb, flo
     if (! hasSignal)
         rowPass.fill (false);
 
-    repaint();
+    if (std::tie (mode, rowPass, active, hasSignal, rowText) != shown)
+        repaint();
 }
 
 void SpecChecklistView::judgeAcx (float outputLoudnessDb, float truePeakDb, float noiseFloorDb)

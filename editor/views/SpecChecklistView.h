@@ -13,7 +13,8 @@ public:
     ~SpecChecklistView() override;
 
     // Judges the output against the mode's rows (a negative mode counts as ACX,
-    // a mode above 3 as PROMO) and repaints. Without signal no row passes.
+    // a mode above 3 as PROMO) and repaints when what it shows changed.
+    // Without signal no row passes.
     void updateChecks (int levelMode, float outputLoudnessDb, float targetDb, float truePeakDb, float ceilingDb,
                        float noiseFloorDb, bool signalPresent, bool isLit);
 

@@ -14,3 +14,14 @@ void fillHorizontalBar (juce::Graphics& g, int width, int height, float fillWidt
 // Faint outlines of the views: at rest, and the brighter one of the output meter.
 inline const juce::Colour viewOutline { 0x0bffffffu };
 inline const juce::Colour outputMeterOutline { 0x18ffffffu };
+
+// Stores value into field and repaints view only when it differs, so a tick
+// that writes what a view already shows costs no drawing.
+template <typename Value>
+void setAndRepaintOnChange (juce::Component& view, Value& field, const Value& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    view.repaint();
+}

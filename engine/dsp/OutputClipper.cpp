@@ -35,7 +35,8 @@ void OutputClipper::setCeilingDb (float newCeilingDb)
 void OutputClipper::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > lowestAcceptedRate ? newSampleRate : fallbackRate;
-    reset();
+    for (auto& detector : peakDetectors)
+        detector.prepare (sampleRate);
 }
 
 void OutputClipper::reset() noexcept

@@ -13,7 +13,7 @@ namespace
     constexpr float silentCeilingDb = -100.0f;
     constexpr float deepestGrDb = 120.0f;
     // The detector's delay plus a sample to ramp over.
-    constexpr int shortestLookahead = TruePeakDetector::delaySamples + 2;
+    constexpr int shortestLookahead = FineTruePeakDetector::delaySamples + 2;
     constexpr int runLength = 256; // frames whose true peaks are estimated together
 
     struct SpeedTimes
@@ -32,7 +32,7 @@ OutputLimiter::OutputLimiter()
     setCeilingDb (defaultCeilingDb);
     // Sized for the default rate so that even an unprepared limiter is safe to run.
     delay.prepare (lookahead, numChannels, runLength);
-    gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
+    gainRing.prepare (lookahead - FineTruePeakDetector::delaySamples);
 }
 
 void OutputLimiter::setEnabled (bool shouldLimit)
@@ -43,6 +43,7 @@ void OutputLimiter::setEnabled (bool shouldLimit)
 void OutputLimiter::setCeilingDb (float ceilingDb)
 {
     ceilingLinear = ceilingDb > silentCeilingDb ? static_cast<float> (std::pow (10.0, 0.05 * ceilingDb)) : 0.0f;
+    peakTargetLinear = ceilingDb > silentCeilingDb ? static_cast<float> (std::pow (10.0, 0.05 * (ceilingDb - peakMarginDb))) : 0.0f;
 }
 
 void OutputLimiter::setSpeed (int newSpeedIndex)
@@ -70,8 +71,10 @@ void OutputLimiter::prepare (double newSampleRate, int newNumChannels)
     updateCoefficients();
     mixCoef = static_cast<float> (TimeConstants::approach (crossfadeSeconds, sampleRate));
     delay.prepare (lookahead, numChannels, runLength);
-    gainRing.prepare (lookahead - TruePeakDetector::delaySamples);
-    peakDetectors.assign (static_cast<size_t> (numChannels), TruePeakDetector());
+    gainRing.prepare (lookahead - FineTruePeakDetector::delaySamples);
+    peakDetectors.assign (static_cast<size_t> (numChannels), FineTruePeakDetector());
+    for (auto& detector : peakDetectors)
+        detector.prepare (sampleRate);
     leavingRuns.assign (static_cast<size_t> (numChannels), nullptr);
     reset();
 }
@@ -120,7 +123,7 @@ void OutputLimiter::measureNeeds (const float* const* channels, int numActive, i
     std::fill_n (stretchPeaks.begin() + 1, count, 0.0f);
     for (int k = 0; k < numActive; ++k)
     {
-        peakDetectors[static_cast<size_t> (k)].pushBlock (channels[k] + start, count, channelPeaks.data());
+        peakDetectors[static_cast<size_t> (k)].pushBlock (channels[k] + start, count, channelPeaks.data(), peakTargetLinear);
         for (int i = 0; i < count; ++i)
             stretchPeaks[static_cast<size_t> (i + 1)] = std::max (stretchPeaks[static_cast<size_t> (i + 1)], channelPeaks[static_cast<size_t> (i)]);
     }
@@ -131,8 +134,8 @@ void OutputLimiter::measureNeeds (const float* const* channels, int numActive, i
     for (int i = 0; i < count; ++i)
     {
         const float peak = std::max (stretchPeaks[static_cast<size_t> (i + 1)], stretchPeaks[static_cast<size_t> (i)]);
-        const float limited = ceilingLinear / (peak > 0.0f ? peak : 1.0f);
-        needs[i] = peak > ceilingLinear && peak > 0.0f ? limited : 1.0f;
+        const float limited = peakTargetLinear / (peak > 0.0f ? peak : 1.0f);
+        needs[i] = peak > peakTargetLinear && peak > 0.0f ? limited : 1.0f;
     }
 }
 

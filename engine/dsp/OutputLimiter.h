@@ -2,7 +2,7 @@
 
 #include "engine/dsp/LookaheadGainRing.h"
 #include "engine/dsp/RunDelay.h"
-#include "engine/dsp/TruePeakDetector.h"
+#include "engine/dsp/FineTruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,6 +30,11 @@ public:
     // place, delayed by getLookahead() samples whether on or off.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // True peaks are held this far under the ceiling: between the detector's
+    // eight points a peak may lie up to 0.03 dB higher (at 0.45 of the rate),
+    // and the ramp's gain moves across the interpolator's window.
+    static constexpr double peakMarginDb = 0.03;
+
     int getLookahead() const noexcept { return lookahead; }
     bool isEnabled() const noexcept { return enabled; }
     float getGrDb() const noexcept { return grDb; } // positive dB, largest of the last block, 0 when off
@@ -51,7 +56,8 @@ private:
     int numChannels = 2;
     bool enabled = true;
     float lookaheadMs = 2.5f;
-    float ceilingLinear = 0.0f;
+    float ceilingLinear = 0.0f;    // no sample leaves above it
+    float peakTargetLinear = 0.0f; // true peaks are held under it, a small margin under the ceiling
     int lookahead = 120;
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
@@ -59,7 +65,7 @@ private:
     RunDelay delay;
     LookaheadGainRing gainRing; // one slot per frame whose need is known, lookahead - detector delay
     int needIndex = 0;          // gainRing's slot of the newest need
-    std::vector<TruePeakDetector> peakDetectors = std::vector<TruePeakDetector> (2);
+    std::vector<FineTruePeakDetector> peakDetectors = std::vector<FineTruePeakDetector> (2);
     std::vector<const float*> leavingRuns = std::vector<const float*> (2); // where each channel's run leaving the delay lies
     float lastStretchPeak = 0.0f; // the detectors' previous estimate, the stretch before the newest frame with a need
     float gain = 1.0f;

@@ -2,50 +2,50 @@
 
 #include <array>
 
-// Intersample peaks of one channel by the 4x oversampling interpolator of
-// BS.1770 (48 taps, four phases of twelve), the one loudness meters and
-// delivery checks use. The interpolated points of the newest window lie
-// between the samples delaySamples and delaySamples - 1 before the newest, so
-// each estimate covers that stretch: its two samples and the four points
-// between them. A block's estimates are computed side by side; each is the
-// same sum, in the same order, as one sample at a time.
+// Intersample peaks of one channel on the grid delivery meters read: the
+// signal oversampled to at least 192 kHz (4x under 96 kHz, 2x under 192 kHz,
+// none above) by a Hann-windowed sinc of 49 taps at the oversampled rate. A
+// short interpolator like this one reads full-band material differently from
+// the band-limited reconstruction (higher on some stretches, lower on
+// others), so the published true peak reads what the meters read, and the
+// limiter holds both readings under the ceiling. The interpolated points of
+// the newest window lie between the samples getDelaySamples() and
+// getDelaySamples() - 1 before the newest; each estimate covers that stretch:
+// its two samples and the points between them.
 class TruePeakDetector
 {
 public:
-    static constexpr int delaySamples = 6;
+    TruePeakDetector() noexcept { prepare (48000.0); }
 
-    // Shifts x in and returns the estimate of the stretch it completes.
-    float push (float x) noexcept;
+    void prepare (double sampleRate) noexcept; // clears the history
 
-    // Shifts the n samples of x in, in order; peaks[i] is the estimate that
-    // push (x[i]) would have returned.
+    // Shifts the n samples of x in, in order; peaks[i] is the estimate of the
+    // stretch that x[i] completes.
     void pushBlock (const float* x, int n, float* peaks) noexcept;
 
     void clear() noexcept { previous.fill (0.0f); }
 
+    int getDelaySamples() const noexcept { return delaySamples; }
+
+    // Points per sample at this rate (1: the samples alone).
+    static int oversamplingFor (double sampleRate) noexcept;
+    // The weight of the sample offset samples after a stretch's first sample
+    // in the point phase / factor into the stretch (0 beyond the filter).
+    static float interpolatorTap (int factor, int phase, int offset) noexcept;
+
 private:
-    static constexpr int taps = 12;
-    static constexpr int phases = 4;
+    static constexpr int mostTaps = 24;  // taps per point at 2x
+    static constexpr int mostPhases = 4; // points per sample at 4x, the sample itself included
     static constexpr int longestRun = 256;
 
-    static void estimateRun (const float* line, int count, float* peaks) noexcept;
+    static void estimateRun (const float* line, int count, int numTaps, int delay, const float* coefficients, float* peaks) noexcept;
 
-    // Tap k (k samples before the newest) of each phase, as BS.1770 tables them.
-    static constexpr float coefficients[taps][phases] = {
-        { 0.0017089843750f, -0.0291748046875f, -0.0189208984375f, -0.0083007812500f },
-        { 0.0109863281250f, 0.0292968750000f, 0.0330810546875f, 0.0148925781250f },
-        { -0.0196533203125f, -0.0517578125000f, -0.0582275390625f, -0.0266113281250f },
-        { 0.0332031250000f, 0.0891113281250f, 0.1015625000000f, 0.0476074218750f },
-        { -0.0594482421875f, -0.1665039062500f, -0.2003173828125f, -0.1022949218750f },
-        { 0.1373291015625f, 0.4650878906250f, 0.7797851562500f, 0.9721679687500f },
-        { 0.9721679687500f, 0.7797851562500f, 0.4650878906250f, 0.1373291015625f },
-        { -0.1022949218750f, -0.2003173828125f, -0.1665039062500f, -0.0594482421875f },
-        { 0.0476074218750f, 0.1015625000000f, 0.0891113281250f, 0.0332031250000f },
-        { -0.0266113281250f, -0.0582275390625f, -0.0517578125000f, -0.0196533203125f },
-        { 0.0148925781250f, 0.0330810546875f, 0.0292968750000f, 0.0109863281250f },
-        { -0.0083007812500f, -0.0189208984375f, -0.0291748046875f, 0.0017089843750f },
-    };
-
-    // The last taps - 1 samples, oldest first.
-    std::array<float, taps - 1> previous {};
+    int factor = 4;
+    int numTaps = 12;
+    int delaySamples = 6;
+    // coefficients[k * mostPhases + p - 1]: tap k (sample k - (delaySamples - 1)
+    // after the stretch's first) of point p.
+    std::array<float, mostTaps * mostPhases> coefficients {};
+    // The last mostTaps - 1 samples, oldest first.
+    std::array<float, mostTaps - 1> previous {};
 };

@@ -31,7 +31,11 @@ namespace testing_support
             ceilingLinear = ceilingDb > silentCeilingDb ? std::pow (10.0f, 0.05f * ceilingDb) : 0.0f;
         }
 
-        void prepare (double) { reset(); }
+        void prepare (double rate)
+        {
+            for (auto& detector : peakDetectors)
+                detector.prepare (rate > 8000.0 ? rate : 48000.0);
+        }
 
         void reset() noexcept
         {

@@ -154,6 +154,8 @@ namespace
         double samplePeakDb = -100.0;
         double spanLufs = -100.0;      // libebur128's ungated loudness of the measured span
         double publishedLufs = -100.0; // the processor's own output loudness over the same span
+        double largestLimiterGrDb = 0.0; // the published limiter reduction over the span
+        double meanLimiterGrDb = 0.0;
     };
 
     // The published output loudness is a one-pole running power (400 ms). Over
@@ -277,21 +279,30 @@ namespace
             harness.setParameter ("denoiseOn", 1.0f);
         }
 
-        std::vector<float> publishedDb;
+        std::vector<float> publishedDb, limiterGrDb;
         const auto firstMeasuredBlock = static_cast<int> (settleSeconds * rate) / blockSize; // the first to end inside the span
         const auto output = harness.run (material.audio, blockSize, [&] (int block)
         {
             if (block >= firstMeasuredBlock)
+            {
                 publishedDb.push_back (harness.processor.meterReadings.outputLoudnessDb.load());
+                limiterGrDb.push_back (harness.processor.meterReadings.limiterGrDb.load());
+            }
         });
-        return measure (output, rate, publishedDb, blockSize / rate);
+        auto delivery = measure (output, rate, publishedDb, blockSize / rate);
+        for (const float gr : limiterGrDb)
+        {
+            delivery.largestLimiterGrDb = std::max (delivery.largestLimiterGrDb, static_cast<double> (gr));
+            delivery.meanLimiterGrDb += gr / static_cast<double> (limiterGrDb.size());
+        }
+        return delivery;
     }
 
     std::string describe (const Delivery& d)
     {
-        char text[200];
-        std::snprintf (text, sizeof (text), "I %.2f LUFS, span %.2f, published %.2f, RMS %.2f dB, TP %.2f dBTP, SP %.2f dB",
-                       d.integratedLufs, d.spanLufs, d.publishedLufs, d.rmsDb, d.truePeakDb, d.samplePeakDb);
+        char text[260];
+        std::snprintf (text, sizeof (text), "I %.2f LUFS, span %.2f, published %.2f, RMS %.2f dB, TP %.2f dBTP, SP %.2f dB, limiter GR %.2f dB largest, %.2f dB mean",
+                       d.integratedLufs, d.spanLufs, d.publishedLufs, d.rmsDb, d.truePeakDb, d.samplePeakDb, d.largestLimiterGrDb, d.meanLimiterGrDb);
         return text;
     }
 

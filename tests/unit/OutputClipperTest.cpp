@@ -3,6 +3,7 @@
 #include "tests/support/SameOutput.h"
 #include "tests/support/TestHelpers.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,16 +70,52 @@ TEST (OutputClipper, NoSampleEverPassesTheCeiling)
 TEST (OutputClipper, SwitchedOffItPassesEverythingButStillMeasuresTheTruePeak)
 {
     auto clipper = clipperAt (-1.0f, false);
-    // Flat tops of three samples overshoot between them: 1.24951171875 by
-    // BS.1770's published interpolator taps.
-    const std::vector<float> square = { 1, 1, 1, -1, -1, -1, 1, 1, 1, -1, -1, -1 };
+    // Flat tops of three samples overshoot between them.
+    const std::vector<float> square = { 1, 1, 1, -1, -1, -1, 1, 1, 1, -1, -1, -1, 0, 0, 0, 0, 0, 0 };
     auto buffer = testing_support::toBuffer (square, 2);
     const auto result = clipper.process (buffer);
 
     for (size_t i = 0; i < square.size(); ++i)
         ASSERT_EQ (buffer.getSample (0, static_cast<int> (i)), square[i]);
     EXPECT_EQ (result.clipAmountDb, 0.0f);
-    EXPECT_FLOAT_EQ (result.truePeak, 1.24951171875f);
+    EXPECT_GT (result.truePeak, 1.2f);
+}
+
+// The true peak the chain publishes reads what a delivery meter reads
+// (libebur128's true peak of the same samples), on material whose short-
+// interpolator reading differs from the band-limited peak, at every kind of rate.
+TEST (OutputClipper, TruePeakReadsWhatADeliveryMeterReads)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const int length = 9600;
+    std::vector<std::pair<const char*, std::vector<float>>> materials;
+    materials.emplace_back ("white noise", testing_support::whiteNoise (length, 0.5f, 3));
+    std::vector<float> flatTops (static_cast<size_t> (length)), quarterRate (static_cast<size_t> (length));
+    for (int i = 0; i < length; ++i)
+    {
+        flatTops[static_cast<size_t> (i)] = (i / 3) % 2 == 0 ? 0.5f : -0.5f;
+        quarterRate[static_cast<size_t> (i)] = static_cast<float> (0.5 * std::sin (0.5 * pi * i + 0.25 * pi));
+    }
+    materials.emplace_back ("flat tops of three samples", flatTops);
+    materials.emplace_back ("a quarter of the rate at 45 degrees", quarterRate);
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (auto [name, material] : materials)
+        {
+            material.resize (material.size() + 64, 0.0f); // the detectors' last points come out
+            OutputClipper clipper;
+            clipper.setEnabled (false);
+            clipper.prepare (rate);
+            auto buffer = testing_support::toBuffer (material, 1);
+            const float ours = clipper.process (buffer).truePeak;
+
+            auto* meter = ebur128_init (1, static_cast<unsigned long> (rate), EBUR128_MODE_TRUE_PEAK);
+            ebur128_add_frames_float (meter, material.data(), material.size());
+            double theirs = 0.0;
+            ebur128_true_peak (meter, 0, &theirs);
+            ebur128_destroy (&meter);
+            EXPECT_NEAR (20.0 * std::log10 (ours), 20.0 * std::log10 (theirs), 0.01) << name << " at " << rate << " Hz";
+        }
 }
 
 TEST (OutputClipper, TruePeakOfABlocksLastSamplesIsMeasuredWithTheNextUntilReset)

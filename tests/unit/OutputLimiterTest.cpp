@@ -1,3 +1,4 @@
+#include "engine/dsp/FineTruePeakDetector.h"
 #include "engine/dsp/LookaheadGainRing.h"
 #include "engine/dsp/OutputClipper.h"
 #include "engine/dsp/OutputLimiter.h"
@@ -16,6 +17,8 @@ using testing_support::processInBlocks;
 namespace
 {
     const float ceilingMinus1 = static_cast<float> (std::pow (10.0, -0.05));
+    // Where the limiter holds true peaks at a -1 dB ceiling.
+    const float targetMinus1 = static_cast<float> (std::pow (10.0, 0.05 * (-1.0 - OutputLimiter::peakMarginDb)));
 
     OutputLimiter preparedLimiter (double rate = 48000.0, int numChannels = 1, int speed = 0, float ceilingDb = -1.0f)
     {
@@ -67,8 +70,11 @@ namespace
 
 TEST (OutputLimiter, LookaheadIsTwoAndAHalfMilliseconds)
 {
+    // At the lowest rates the detector's delay and a sample to ramp over are more.
     struct Case { double rate; int lookahead; };
-    for (const auto& c : { Case { 44100.0, 110 }, Case { 48000.0, 120 }, Case { 96000.0, 240 }, Case { 192000.0, 480 }, Case { 8001.0, 20 } })
+    const int shortest = FineTruePeakDetector::delaySamples + 2;
+    for (const auto& c : { Case { 44100.0, 110 }, Case { 48000.0, 120 }, Case { 96000.0, 240 }, Case { 192000.0, 480 }, Case { 8001.0, shortest },
+                           Case { 13599.0, shortest }, Case { 16000.0, 40 } })
         EXPECT_EQ (preparedLimiter (c.rate).getLookahead(), c.lookahead) << c.rate;
 }
 
@@ -78,9 +84,13 @@ TEST (OutputLimiter, FullScaleSquareWaveStaysUnderTheCeilingWithoutClipping)
     const auto square = squareWave (240, 24000);
     const auto out = processInBlocks (limiter, { square, square }, 512);
 
-    // BS.1770's interpolator rings beside each edge up to 1.2586669921875 (its
-    // published taps give that for a full-scale step), so the gain around the
-    // edges comes down to the ceiling over that.
+    // The reconstruction rings beside each edge over full scale, so the gain
+    // around the edges comes down to the peak target over that ring.
+    FineTruePeakDetector detector;
+    std::vector<float> estimates (square.size());
+    detector.pushBlock (square.data(), static_cast<int> (square.size()), estimates.data(), 1.0f);
+    const float ring = *std::max_element (estimates.begin(), estimates.end());
+    EXPECT_GT (ring, 1.05f);
     float largest = 0.0f;
     float smallest = 1.0f;
     for (size_t i = 2000; i < out[0].size(); ++i)
@@ -89,8 +99,8 @@ TEST (OutputLimiter, FullScaleSquareWaveStaysUnderTheCeilingWithoutClipping)
         smallest = std::min (smallest, std::abs (out[0][i]));
     }
     EXPECT_LE (largest, ceilingMinus1);
-    EXPECT_NEAR (smallest, ceilingMinus1 / 1.2586669921875f, 1.0e-4f);
-    EXPECT_NEAR (limiter.getGrDb(), -20.0f * std::log10 (ceilingMinus1 / 1.2586669921875f), 0.01f);
+    EXPECT_NEAR (smallest, targetMinus1 / ring, 1.0e-4f);
+    EXPECT_NEAR (limiter.getGrDb(), -20.0f * std::log10 (targetMinus1 / ring), 0.01f);
 
     OutputClipper clipper;
     clipper.setCeilingDb (-1.0f);
@@ -107,26 +117,28 @@ TEST (OutputLimiter, SingleSpikeIsMetByAStraightLineAndHeldOnBothSides)
     const size_t spikeOut = static_cast<size_t> (SpikeOnBed::spikeAt + L);
 
     // The detector has measured the stretch from the frame before the spike to
-    // the spike five samples after the spike came in; from then on the gain
-    // falls linearly and reaches the ceiling's gain in time for that frame.
-    const int ramp = L - 6;
-    const float drop = 1.0f - ceilingMinus1;
+    // the spike its delay less one sample after the spike came in; from then
+    // on the gain falls linearly and reaches the peak target's gain in time
+    // for that frame. A lone sample's reconstruction peaks at the sample.
+    const int known = FineTruePeakDetector::delaySamples - 1;
+    const int ramp = L - FineTruePeakDetector::delaySamples;
+    const float drop = 1.0f - targetMinus1;
     for (int m = 0; m < ramp; ++m)
     {
         const float expected = 1.0f - static_cast<float> (m + 1) * drop / static_cast<float> (ramp);
-        const float applied = out[static_cast<size_t> (SpikeOnBed::spikeAt + 5 + m)] / SpikeOnBed::bed;
+        const float applied = out[static_cast<size_t> (SpikeOnBed::spikeAt + known + m)] / SpikeOnBed::bed;
         ASSERT_NEAR (applied, expected, 2.0e-5f) << "step " << m;
     }
-    for (int m = 0; m < 5; ++m)
+    for (int m = 0; m < known; ++m)
         ASSERT_EQ (out[static_cast<size_t> (SpikeOnBed::spikeAt + m)], SpikeOnBed::bed) << "untouched before the need is known, " << m;
-    EXPECT_NEAR (out[spikeOut], ceilingMinus1, 1.0e-5f);
-    EXPECT_LE (out[spikeOut], ceilingMinus1);
+    EXPECT_NEAR (out[spikeOut], targetMinus1, 1.0e-5f);
+    EXPECT_LE (out[spikeOut], targetMinus1);
 
     // The samples on both sides share the spike's stretches and leave with its
     // gain; the one after it once its need has left the ring, so the gain may
     // already have taken one recovery step.
     for (size_t beside : { spikeOut - 1, spikeOut + 1 })
-        EXPECT_NEAR (out[beside] / SpikeOnBed::bed, ceilingMinus1, 1.0e-4f);
+        EXPECT_NEAR (out[beside] / SpikeOnBed::bed, targetMinus1, 1.0e-4f);
     EXPECT_NEAR (limiter.getGrDb(), 0.0f, 1.0e-3f) << "the last block is long past the spike";
 }
 

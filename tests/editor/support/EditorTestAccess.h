@@ -32,6 +32,10 @@ struct EditorTestAccess
         editor.restoreDeadlineMs = 0;
     }
 
+    // What the editor draws behind its children, drawn anew rather than
+    // copied from its backing image.
+    static void paintBackingDirectly (TamsioEditor& editor, juce::Graphics& g) { editor.paintBacking (g); }
+
     static std::vector<TamsioEditor::CoveredBox> coveredBoxes (TamsioEditor& editor) { return editor.coveredBoxes(); }
     static constexpr int coveredCornerRadius = TamsioEditor::coveredCornerRadius;
 

@@ -29,6 +29,28 @@ namespace testing_support
         }
     }
 
+    void writePlayingReadings (TamsioProcessor& processor, int tick)
+    {
+        const auto t = static_cast<float> (tick);
+        auto& r = processor.meterReadings;
+        r.inputLoudnessDb = -26.0f + 4.0f * std::sin (t * 0.7f);
+        r.outputLoudnessDb = -16.0f + 3.0f * std::sin (t * 0.9f);
+        r.truePeakDb = -4.0f + 4.5f * std::sin (t * 1.3f);
+        r.noiseFloorDb = -62.0f + 2.0f * std::sin (t * 0.4f);
+        r.levelGrDb = 4.0f + 3.0f * std::sin (t * 0.5f);
+        r.pauseGrDb = 6.0f + 5.0f * std::sin (t * 0.8f);
+        r.denoiseReductionDb = 3.0f + std::sin (t);
+        r.deEssGrDb = 2.0f + 2.0f * std::sin (t * 1.1f);
+        r.limiterGrDb = tick % 5 == 0 ? 3.0f : 0.0f;
+        r.specPass = tick % 4 < 2;
+        r.hasNoiseProfile = tick >= 6;
+        r.clickFlag = tick % 3 == 0;
+        r.clickCount = tick / 3;
+        for (int i = 0; i < 3; ++i)
+            pushWaveformRecord (processor, 0.3f + 0.25f * std::sin (t + static_cast<float> (i)),
+                                0.25f + 0.2f * std::cos (t * 0.6f + static_cast<float> (i)));
+    }
+
     std::array<float, TamsioProcessor::profileDisplayBands> roomToneBands()
     {
         std::array<float, TamsioProcessor::profileDisplayBands> bands {};
