@@ -141,13 +141,21 @@ namespace
             EditorTestAccess::restoreDeadlineMs (EditorTestAccess::of (*editor)) = juce::Time::getMillisecondCounter() + aMinute;
         }
 
-        // Runs what the window has waiting, then the editor's tick a few
-        // times: whatever the ticks would do after an event has been done.
+        // Runs the editor's tick a few times: whatever the ticks would do
+        // after an event has been done. Window events wait meanwhile, so a
+        // real pointer event (every test on the display shares the one
+        // pointer) cannot end a drag the test is holding.
+        void tickWithoutWindowEvents()
+        {
+            for (int i = 0; i < 3; ++i)
+                EditorTestAccess::tick (EditorTestAccess::of (*editor));
+        }
+
+        // Runs what the window has waiting, then the ticks.
         void settle()
         {
             runPendingMessages();
-            for (int i = 0; i < 3; ++i)
-                EditorTestAccess::tick (EditorTestAccess::of (*editor));
+            tickWithoutWindowEvents();
         }
 
         // The corner resizer sits in the editor's bottom-right corner.
@@ -294,7 +302,7 @@ TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
 
     // While the button is held nothing is written, however often the size changes.
     mouse.drag (corner(), { corner() + Size (80, 50), corner() + Size (160, 100), corner() + Size (220, 130) }, false);
-    settle();
+    tickWithoutWindowEvents();
     const auto dragged = sizeOf (*editor);
     EXPECT_GT (dragged.x, 1140);
     EXPECT_FALSE (settingsFile().exists()) << "saved during the drag";
