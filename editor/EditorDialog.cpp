@@ -1,5 +1,7 @@
 #include "editor/EditorDialog.h"
 
+#include "editor/HostKeyboard.h"
+
 namespace
 {
     constexpr std::uint32_t dimLayer = 0x66000000;
@@ -22,7 +24,10 @@ EditorDialog::EditorDialog (const juce::String& titleText, const juce::String& m
       title (titleText), message (messageText)
 {
     setLookAndFeel (&frameworkLook);
+    // Return and Escape reach the dialog while it is shown, also without a
+    // text field; a click on the card leaves the field its keyboard focus.
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setInterceptsMouseClicks (true, true);
 }
 
@@ -46,6 +51,7 @@ void EditorDialog::addButton (const juce::String& text, int returnValue, const j
 {
     auto button = std::make_unique<juce::TextButton> (text);
     button->onClick = [this, returnValue] { dismiss (returnValue); };
+    HostKeyboard::keepFocusAwayFrom (*button);
     addAndMakeVisible (*button);
     buttons.push_back ({ std::move (button), returnValue, shortcut });
     resized();

@@ -1,6 +1,7 @@
 #include "editor/ReadoutText.h"
 
 #include "editor/controls/Palette.h"
+#include "engine/DecimalText.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ namespace
 
 juce::String ReadoutText::oneDecimal (float value)
 {
-    return juce::String (value, 1);
+    return DecimalText::oneDecimal (value);
 }
 
 juce::String ReadoutText::formatDbText (float valueDb, const juce::String& suffix)
@@ -36,7 +37,7 @@ juce::String ReadoutText::formatDbText (float valueDb, const juce::String& suffi
 
 juce::String ReadoutText::reductionText (float reductionDb, const juce::String& suffix)
 {
-    return "-" + oneDecimal (reductionDb) + suffix;
+    return oneDecimal (-reductionDb) + suffix;
 }
 
 juce::String ReadoutText::loudnessSuffix (int levelMode)
@@ -117,7 +118,7 @@ juce::String ReadoutText::deEssLabelText (float deessFreqHz, float deEssGrDb, bo
     if (deEssGrDb <= shownReductionDb)
         return frequency;
     if (fineTuneView)
-        return frequency + " (-" + oneDecimal (deEssGrDb) + ")";
+        return frequency + " (" + oneDecimal (-deEssGrDb) + ")";
     return reductionText (deEssGrDb, " dB");
 }
 

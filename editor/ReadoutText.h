@@ -15,13 +15,15 @@ struct ReadoutText
     static constexpr float maleVoiceHz = 6000.0f;
     static constexpr float femaleVoiceHz = 7500.0f;
 
-    // The value with one decimal, trailing zero kept: -20 gives "-20.0".
+    // The value with one decimal, trailing zero kept: -20 gives "-20.0";
+    // what rounds to zero reads "0.0", never "-0.0".
     static juce::String oneDecimal (float value);
 
     // "-inf" + suffix at or below -95 dB, else the value with one decimal + suffix.
     static juce::String formatDbText (float valueDb, const juce::String& suffix);
 
-    // A positive reduction written as a cut: 3 gives "-3.0" + suffix (0 gives "-0.0").
+    // A positive reduction written as a cut: 3 gives "-3.0" + suffix; none
+    // (or less than 0.05) gives "0.0".
     static juce::String reductionText (float reductionDb, const juce::String& suffix);
 
     // " dB" in ACX (level mode 0), where loudness is unweighted RMS, else " LUFS".

@@ -1,6 +1,9 @@
 #include "editor/TamsioEditor.h"
 
+#include "editor/HostKeyboard.h"
 #include "editor/update/LastCheckFile.h"
+
+#include <cmath>
 
 namespace
 {
@@ -17,6 +20,15 @@ namespace
     constexpr int maximumRestoreAttempts = 4;
 
     constexpr int tickIntervalMs = 33;
+
+    // How long a size must stand before it is stored: the host answers a
+    // resize, by taking it or by setting another size, within this time.
+    constexpr std::uint32_t sizeSettleMs = 300;
+
+    int aspectHeightFor (int width)
+    {
+        return juce::jlimit (minimumHeight, maximumHeight, juce::roundToInt (static_cast<double> (width) / aspectRatio));
+    }
 
     bool userIsDragging()
     {
@@ -36,6 +48,7 @@ TamsioEditor::TamsioEditor (TamsioProcessor& processorToEdit)
     buildModules();
     createPanels();
     addAndMakeVisible (tooltipOverlay);
+    HostKeyboard::keepFocusAwayFrom (*this);
 
     processorRef.loadUiSettings();
     applyWindowRules();
@@ -78,8 +91,7 @@ void TamsioEditor::openAtStoredSize()
     if (width < minimumWidth)
         width = defaultWidth;
     width = juce::jmin (width, maximumWidth);
-    const int height = juce::jlimit (minimumHeight, maximumHeight,
-                                     juce::roundToInt (static_cast<double> (width) / aspectRatio));
+    const int height = aspectHeightFor (width);
 
     wantedWidth = width;
     wantedHeight = height;
@@ -87,6 +99,20 @@ void TamsioEditor::openAtStoredSize()
     restoreAttempts = 0;
     restorePending = true;
     setBounds (getX(), getY(), width, height);
+}
+
+// The largest size on the aspect ratio, within the limits, that the window
+// holds: a host may force any size on the window, and the editor then lays
+// itself out at this size and shows the rest as background. A window below
+// the limits gets the smallest size, cut off.
+juce::Rectangle<int> TamsioEditor::layoutAreaWithin (int windowWidth, int windowHeight)
+{
+    // Starts near the answer: a pixel above the width the height allows.
+    const int byHeight = static_cast<int> (std::floor ((windowHeight + 0.5) * aspectRatio)) + 1;
+    int width = juce::jlimit (minimumWidth, maximumWidth, juce::jmin (windowWidth, byHeight));
+    while (width > minimumWidth && aspectHeightFor (width) > windowHeight)
+        --width;
+    return { width, aspectHeightFor (width) };
 }
 
 // Signed difference, so the test survives the counter's wrap-around.
@@ -98,7 +124,7 @@ bool TamsioEditor::restoreWindowOpen() const noexcept
 
 bool TamsioEditor::restoreSizeStep()
 {
-    saveSizeWhenDragEnds();
+    saveSettledSize();
 
     const bool open = restoreWindowOpen();
     if (! restorePending || ! isShowing())
@@ -121,25 +147,35 @@ bool TamsioEditor::restoreSizeStep()
 
 // Only sizes the user drags to, once the opening's restore is over, are kept;
 // the drag wins over the restore at once, but the file and the host hear of
-// the size once, when the drag ends.
+// the size once, when the drag has ended and the host has answered it.
 void TamsioEditor::saveSizeAfterUserDrag()
 {
+    lastResizeMs = juce::Time::getMillisecondCounter();
     if (! isShowing() || restoreWindowOpen() || ! userIsDragging()
         || getWidth() < minimumWidth || getHeight() < minimumHeight)
         return;
 
-    wantedWidth = getWidth();
-    wantedHeight = getHeight();
+    wantedWidth = layoutArea.getWidth();
+    wantedHeight = layoutArea.getHeight();
     restorePending = false;
-    dragSizeUnsaved = true;
+    sizeSavePending = true;
 }
 
-void TamsioEditor::saveSizeWhenDragEnds()
+// What is stored is the size the editor got: a host that refused the size
+// and set its own leaves that one, and one that kept the stored size leaves
+// nothing to store.
+void TamsioEditor::saveSettledSize()
 {
-    if (! dragSizeUnsaved || userIsDragging())
+    if (! sizeSavePending || userIsDragging()
+        || juce::Time::getMillisecondCounter() - lastResizeMs < sizeSettleMs)
         return;
 
-    dragSizeUnsaved = false;
+    sizeSavePending = false;
+    if (getWidth() < minimumWidth || getHeight() < minimumHeight)
+        return;
+
+    wantedWidth = layoutArea.getWidth();
+    wantedHeight = layoutArea.getHeight();
     if (wantedWidth == processorRef.editorWidth && wantedHeight == processorRef.editorHeight)
         return;
 
@@ -161,7 +197,7 @@ void TamsioEditor::mouseDown (const juce::MouseEvent& event)
         return;
 
     closeAllOverlays();
-    aboutOverlay->setBounds (0, 0, getWidth(), getHeight());
+    aboutOverlay->setBounds (layoutArea);
     aboutOverlay->resized();
     aboutOverlay->setVisible (true);
     aboutOverlay->toFront (true);

@@ -70,8 +70,10 @@ private:
     bool restoreSizeStep();
     // Run by resized: notes a size the user is dragging the window to.
     void saveSizeAfterUserDrag();
-    void saveSizeWhenDragEnds();
+    // Stores a size the user chose once the host has answered it.
+    void saveSettledSize();
     bool restoreWindowOpen() const noexcept;
+    static juce::Rectangle<int> layoutAreaWithin (int windowWidth, int windowHeight);
 
     // Controls and view modes.
     void buildHeader();
@@ -200,6 +202,9 @@ private:
     void relabelPresetTrigger();
     void showSaveUserPresetDialog();
     void saveUserPresetAs (const juce::String& typedName);
+    void writeUserPreset (const juce::String& typedName);
+    // Asks "Replace" / "Cancel" before a file of that name is written over.
+    void askToReplace (const juce::String& title, const juce::String& existingName, std::function<void()> replace);
     void showDialog (std::unique_ptr<EditorDialog> dialog);
     void showNotice (const juce::String& title, const juce::String& message);
     void windowSizeChosen (int width, int height);
@@ -364,8 +369,14 @@ private:
     std::uint32_t restoreDeadlineMs = 0;
     int restoreAttempts = 0;
     bool restorePending = false;
-    // A user's drag changed the size; it is stored once the mouse is up.
-    bool dragSizeUnsaved = false;
+    // A size the user dragged to or chose, stored once the mouse is up and
+    // the size has stood for a moment.
+    bool sizeSavePending = false;
+    std::uint32_t lastResizeMs = 0;
+    // Where the editor lays itself out, at the top left of its window; a
+    // window that a host made larger, or off the aspect ratio, shows
+    // background around it.
+    juce::Rectangle<int> layoutArea;
 
     friend struct EditorTestAccess;
 

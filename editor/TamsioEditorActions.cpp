@@ -1,11 +1,13 @@
 #include "editor/TamsioEditor.h"
 
+#include "editor/HostKeyboard.h"
 #include "editor/controls/PresetAccentColour.h"
 #include "engine/PresetFileName.h"
 
 namespace
 {
     constexpr int saveResult = 1;
+    constexpr int replaceResult = 1;
     constexpr int cancelResult = 0;
 }
 
@@ -71,12 +73,13 @@ bool TamsioEditor::prepareToOpen (juce::Component* panel)
     if (wasOpen || panel == nullptr)
         return false;
 
-    panel->setBounds (getLocalBounds());
+    panel->setBounds (layoutArea);
     return true;
 }
 
 void TamsioEditor::showPanel (juce::Component& panel)
 {
+    HostKeyboard::keepFocusAwayFrom (panel);
     panel.setVisible (true);
     panel.toFront (true);
 }
@@ -103,7 +106,7 @@ void TamsioEditor::toggleSettingsPanel()
 
 void TamsioEditor::refreshSettingsPanel()
 {
-    settingsOverlay->showAt (settingsButton.getBounds(), getWidth(), fineTuneMode, processorRef.showTooltips);
+    settingsOverlay->showAt (settingsButton.getBounds(), layoutArea.getWidth(), fineTuneMode, processorRef.showTooltips);
 }
 
 void TamsioEditor::relabelPresetTrigger()
@@ -158,6 +161,22 @@ void TamsioEditor::showNotice (const juce::String& title, const juce::String& me
     showDialog (std::move (notice));
 }
 
+// Replace runs only after the user said so; Cancel, Escape or another dialog
+// taking this one's place leave the file as it is.
+void TamsioEditor::askToReplace (const juce::String& title, const juce::String& existingName,
+                                 std::function<void()> replace)
+{
+    auto question = std::make_unique<EditorDialog> (title, "\"" + existingName + "\" already exists. Replace it?");
+    question->addButton ("Replace", replaceResult, juce::KeyPress (juce::KeyPress::returnKey));
+    question->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+    question->onDismissed = [replace = std::move (replace)] (int result)
+    {
+        if (result == replaceResult)
+            replace();
+    };
+    showDialog (std::move (question));
+}
+
 void TamsioEditor::showSaveUserPresetDialog()
 {
     closeAllOverlays();
@@ -177,9 +196,8 @@ void TamsioEditor::showSaveUserPresetDialog()
 }
 
 // A blank name saves nothing. Otherwise the name goes through the file-name
-// rule (an existing preset that differs only in case keeps its spelling); the
-// user is told when the saved name differs from what was typed or when the
-// file could not be written, and the trigger shows what is current.
+// rule; a preset that rule makes the same (also one that differs only in
+// case, which keeps its spelling) is replaced only once the user agrees.
 void TamsioEditor::saveUserPresetAs (const juce::String& typedName)
 {
     const auto trimmed = typedName.trim();
@@ -189,13 +207,30 @@ void TamsioEditor::saveUserPresetAs (const juce::String& typedName)
         return;
     }
 
-    if (PresetFileName::fromTypedName (typedName).isEmpty())
+    const auto fileName = PresetFileName::fromTypedName (typedName);
+    if (fileName.isEmpty())
     {
         relabelPresetTrigger();
         showNotice ("Preset Not Saved", "\"" + trimmed + "\" cannot be used as a preset name.");
         return;
     }
 
+    const auto existing = TamsioProcessor::getUserPresetNames();
+    const int existingIndex = existing.indexOf (fileName, true);
+    if (existingIndex < 0)
+    {
+        writeUserPreset (typedName);
+        return;
+    }
+
+    askToReplace ("Replace Preset?", existing[existingIndex], [this, typedName] { writeUserPreset (typedName); });
+}
+
+// The user is told when the saved name differs from what was typed or when
+// the file could not be written, and the trigger shows what is current.
+void TamsioEditor::writeUserPreset (const juce::String& typedName)
+{
+    const auto trimmed = typedName.trim();
     const bool saved = processorRef.saveUserPreset (typedName);
     relabelPresetTrigger();
 
@@ -208,7 +243,9 @@ void TamsioEditor::saveUserPresetAs (const juce::String& typedName)
         showNotice ("Preset Saved", "Saved as \"" + savedName + "\".");
 }
 
-// The restore of the opening size is disarmed: this size is the user's choice.
+// The restore of the opening size is disarmed: this size is the user's
+// choice. It is stored once the host has answered: a host that refuses it
+// keeps the size it had, and that is what the next editor opens at.
 void TamsioEditor::windowSizeChosen (int width, int height)
 {
     wantedWidth = width;
@@ -216,12 +253,9 @@ void TamsioEditor::windowSizeChosen (int width, int height)
     restorePending = false;
     restoreDeadlineMs = 0;
 
-    processorRef.editorWidth = width;
-    processorRef.editorHeight = height;
-    processorRef.saveUiSettings();
-    processorRef.notifyHostStateChanged();
-
     setBounds (getX(), getY(), width, height);
+    sizeSavePending = true;
+    lastResizeMs = juce::Time::getMillisecondCounter();
 }
 
 void TamsioEditor::openPresetsFolder()

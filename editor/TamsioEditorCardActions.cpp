@@ -4,8 +4,6 @@
 
 namespace
 {
-    constexpr int replaceResult = 1;
-
     // A file of that name was there before the extension was forced: the user
     // never saw the name that is about to be replaced.
     bool replacesUnseenFile (const juce::File& chosen, const juce::File& target)
@@ -63,16 +61,7 @@ void TamsioEditor::saveNoiseProfileTo (const juce::File& chosen)
         return;
     }
 
-    auto question = std::make_unique<EditorDialog> ("Replace Noise Profile?",
-                                                    "\"" + target.getFileName() + "\" already exists. Replace it?");
-    question->addButton ("Replace", replaceResult, juce::KeyPress (juce::KeyPress::returnKey));
-    question->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    question->onDismissed = [this, target] (int result)
-    {
-        if (result == replaceResult)
-            writeNoiseProfile (target);
-    };
-    showDialog (std::move (question));
+    askToReplace ("Replace Noise Profile?", target.getFileName(), [this, target] { writeNoiseProfile (target); });
 }
 
 void TamsioEditor::writeNoiseProfile (const juce::File& target)

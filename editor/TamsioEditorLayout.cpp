@@ -4,7 +4,8 @@
 
 void TamsioEditor::resized()
 {
-    const auto layout = EditorLayout::compute (getWidth(), getHeight());
+    layoutArea = layoutAreaWithin (getWidth(), getHeight());
+    const auto layout = EditorLayout::compute (layoutArea.getWidth(), layoutArea.getHeight());
     uiScale = layout.scale;
     saveSizeAfterUserDrag();
 
@@ -156,7 +157,7 @@ void TamsioEditor::placeFineView (const EditorLayout::FineView& view)
 // An open panel covers the whole editor and re-anchors to the moved header.
 void TamsioEditor::placeOpenPanels()
 {
-    const auto whole = getLocalBounds();
+    const auto whole = layoutArea;
     if (presetOverlay != nullptr && presetOverlay->isVisible())
     {
         presetOverlay->setBounds (whole);
@@ -165,7 +166,7 @@ void TamsioEditor::placeOpenPanels()
     if (settingsOverlay != nullptr && settingsOverlay->isVisible())
     {
         settingsOverlay->setBounds (whole);
-        settingsOverlay->showAt (settingsButton.getBounds(), getWidth(), fineTuneMode, processorRef.showTooltips);
+        settingsOverlay->showAt (settingsButton.getBounds(), layoutArea.getWidth(), fineTuneMode, processorRef.showTooltips);
     }
     for (juce::Component* panel : { static_cast<juce::Component*> (aboutOverlay.get()),
                                     static_cast<juce::Component*> (updateOverlay.get()) })

@@ -244,7 +244,7 @@ void TamsioEditor::paintBacking (juce::Graphics& g)
 
 void TamsioEditor::paintHeader (juce::Graphics& g)
 {
-    const int band = std::min (getHeight(), headerBand);
+    const int band = std::min (layoutArea.getHeight(), headerBand);
     {
         // The opaque cards cover all of their area but the rounded corners,
         // so the background is drawn only where it shows.
@@ -254,11 +254,11 @@ void TamsioEditor::paintHeader (juce::Graphics& g)
         excludeCardInterior (g, heroArea);
         fillVerticalGradient (g, getLocalBounds(), windowTop, windowBottom);
     }
-    fillVerticalGradient (g, { 0, 0, getWidth(), band }, headerTop, windowTop);
-    if (getWidth() > 0)
+    fillVerticalGradient (g, { 0, 0, layoutArea.getWidth(), band }, headerTop, windowTop);
+    if (layoutArea.getWidth() > 0)
     {
         g.setColour (restingLine);
-        g.fillRect (0, band - 1, getWidth(), 1);
+        g.fillRect (0, band - 1, layoutArea.getWidth(), 1);
     }
 
     paintProductMark (g);

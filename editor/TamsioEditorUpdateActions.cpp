@@ -22,7 +22,7 @@ void TamsioEditor::checkForUpdatesRequested()
     if (updateOverlay != nullptr)
     {
         updateOverlay->setState (UpdateModalState::Checking, {}, {});
-        updateOverlay->setBounds (0, 0, getWidth(), getHeight());
+        updateOverlay->setBounds (layoutArea);
         updateOverlay->setVisible (true);
         updateOverlay->toFront (true);
     }

@@ -1,12 +1,14 @@
 #include "engine/ParameterSet.h"
 
+#include "engine/DecimalText.h"
+
 #include <cmath>
 
 namespace
 {
     constexpr int parameterVersion = 1;
 
-    juce::String oneDecimal (float v)       { return juce::String (v, 1); }
+    juce::String oneDecimal (float v)       { return DecimalText::oneDecimal (v); }
     juce::String wholeNumber (float v)      { return juce::String (std::lround (v)); }
 
     using TextFunction = juce::String (*) (float);

@@ -1,6 +1,7 @@
 #include "editor/views/SpecChecklistView.h"
 
 #include "editor/controls/Palette.h"
+#include "engine/DecimalText.h"
 #include "editor/controls/UiScale.h"
 #include "editor/views/ViewFrame.h"
 
@@ -56,7 +57,7 @@ void SpecChecklistView::judgeLoudnessMode (float outputLoudnessDb, float targetD
                                            float noiseFloorDb)
 {
     const juce::String floorText = noiseFloorDb <= silentFloorDb ? juce::String ("-inf") : juce::String (noiseFloorDb) + " dB";
-    rowText = { "LUFS " + juce::String (targetDb, 1) + " +/-2.5", "TP <= " + juce::String (ceilingDb, 1) + " dBTP",
+    rowText = { "LUFS " + DecimalText::oneDecimal (targetDb) + " +/-2.5", "TP <= " + DecimalText::oneDecimal (ceilingDb) + " dBTP",
                 "FLR " + floorText };
     rowPass = { std::abs (outputLoudnessDb - targetDb) <= 2.5f, truePeakDb <= ceilingDb + 0.1f, noiseFloorDb <= -50.0f };
 }

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
     constexpr double pi = 3.14159265358979323846;
     constexpr double kaiserBeta = 9.0;
+
+    // Eight stretches side by side: in the AVX2 clone each operation is one
+    // instruction, otherwise two SSE2 ones.
+    using EightFloats = float __attribute__ ((vector_size (32)));
 
     double besselI0 (double x)
     {
@@ -24,43 +29,49 @@ namespace
 
 void FineTruePeakDetector::prepare (double sampleRate) noexcept
 {
-    coefficients.fill (0.0f);
-    const int meterFactor = TruePeakDetector::oversamplingFor (sampleRate);
     for (int j = 0; j < taps; ++j)
-    {
-        const int offset = j - (halfWidth - 1);
-        for (int p = 1; p < points; ++p)
+        for (int l = 0; l < sharpLanes; ++l)
         {
-            const double t = static_cast<double> (p) / points - offset; // from the point to the tap's sample
+            const int offset = j - (halfWidth - 1);
+            const double t = static_cast<double> (l + 1) / points - offset; // from the point to the tap's sample
             const double sinc = std::sin (pi * t) / (pi * t);
             const double r = t / halfWidth;
             const double window = std::abs (r) < 1.0 ? besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta) : 0.0;
-            coefficients[static_cast<size_t> (j * lanes + p - 1)] = static_cast<float> (sinc * window);
+            coefficients.sharp[static_cast<size_t> (j * sharpLanes + l)] = static_cast<float> (sinc * window);
         }
-        for (int p = 1; p < meterFactor; ++p)
-            coefficients[static_cast<size_t> (j * lanes + points - 1 + p - 1)] = TruePeakDetector::interpolatorTap (meterFactor, p, offset);
-    }
+
+    // The meters' taps reach meterCount / 2 samples to either side of the stretch.
+    const int meterFactor = TruePeakDetector::oversamplingFor (sampleRate);
+    coefficients.meter.fill (0.0f);
+    coefficients.meterCount = meterFactor > 1 ? TruePeakDetector::tapsAt (meterFactor) : 0;
+    coefficients.meterFirst = halfWidth - coefficients.meterCount / 2;
+    for (int j = 0; j < coefficients.meterCount; ++j)
+        for (int l = 0; l + 1 < meterFactor; ++l)
+            coefficients.meter[static_cast<size_t> (j * meterLanes + l)]
+                = TruePeakDetector::interpolatorTap (meterFactor, l + 1, coefficients.meterFirst + j - (halfWidth - 1));
     clear();
 }
 
 void FineTruePeakDetector::pushBlock (const float* x, int n, float* peaks, float level) noexcept
 {
     const float gateLevel = level * std::pow (10.0f, -0.05f * gateDb);
-    std::array<float, taps - 1 + longestRun> line;
+    std::array<float, taps - 1 + longestRun> line {}; // a group past the run's end reads zeros
     for (int start = 0; start < n; start += longestRun)
     {
         const int count = std::min (longestRun, n - start);
         std::copy (previous.begin(), previous.end(), line.begin());
         std::copy (x + start, x + start + count, line.begin() + (taps - 1));
-        estimateRun (line.data(), count, peaks + start, gateLevel, coefficients.data());
+        estimateRun (line.data(), count, peaks + start, gateLevel, coefficients);
         std::copy (line.begin() + count, line.begin() + count + (taps - 1), previous.begin());
     }
 }
 
 // The stretch that sample i of the run completes starts at line[i + halfWidth - 1]
-// (delaySamples before the newest, line[i + taps - 1]); its window is line[i .. i + taps - 1].
+// (delaySamples before the newest, line[i + taps - 1]); its window is
+// line[i .. i + taps - 1]. A gated group's points are summed eight stretches
+// side by side, each sum over the taps in order.
 TAMSIO_VECTOR_CLONES
-void FineTruePeakDetector::estimateRun (const float* line, int count, float* peaks, float gateLevel, const float* coefficients) noexcept
+void FineTruePeakDetector::estimateRun (const float* line, int count, float* peaks, float gateLevel, const Taps& t) noexcept
 {
     for (int i = 0; i < count; ++i)
         peaks[i] = std::max (std::abs (line[i + halfWidth - 1]), std::abs (line[i + halfWidth]));
@@ -74,17 +85,24 @@ void FineTruePeakDetector::estimateRun (const float* line, int count, float* pea
         if (near < gateLevel)
             continue;
 
-        for (int i = first; i < last; ++i)
+        EightFloats sums[sharpLanes + meterLanes] = {};
+        for (int j = 0; j < taps; ++j)
         {
-            float sums[lanes] = {};
-            const float* window = line + i;
-            for (int j = 0; j < taps; ++j)
-                for (int l = 0; l < lanes; ++l)
-                    sums[l] += coefficients[j * lanes + l] * window[j];
-            float peak = peaks[i];
-            for (const float sum : sums)
-                peak = std::max (peak, std::abs (sum));
-            peaks[i] = peak;
+            EightFloats samples;
+            std::memcpy (&samples, line + first + j, sizeof samples);
+            for (int l = 0; l < sharpLanes; ++l)
+                sums[l] += t.sharp[static_cast<size_t> (j * sharpLanes + l)] * samples;
         }
+        for (int j = 0; j < t.meterCount; ++j)
+        {
+            EightFloats samples;
+            std::memcpy (&samples, line + first + t.meterFirst + j, sizeof samples);
+            for (int l = 0; l < meterLanes; ++l)
+                sums[sharpLanes + l] += t.meter[static_cast<size_t> (j * meterLanes + l)] * samples;
+        }
+
+        for (int i = 0; i < last - first; ++i)
+            for (const auto& lane : sums)
+                peaks[first + i] = std::max (peaks[first + i], std::abs (lane[i]));
     }
 }

@@ -34,17 +34,29 @@ public:
 
 private:
     static constexpr int taps = 2 * halfWidth;
-    static constexpr int points = 8;   // reconstruction points per sample; point 0 is the sample itself
-    static constexpr int lanes = 16;   // points computed side by side: 7 of the reconstruction, up to 3 of the meters' grid
-    static constexpr int group = 8;    // stretches whose gate is taken together
+    static constexpr int points = 8;     // reconstruction points per sample; point 0 is the sample itself
+    static constexpr int sharpLanes = points - 1;
+    static constexpr int meterLanes = 3; // the meters' points per sample beside the sample, at most
+    static constexpr int meterMostTaps = 24;
+    static constexpr int group = 8;    // stretches whose gate is taken together and whose points are summed side by side
     static constexpr int gateReach = 4; // samples on either side of a stretch its gate looks at
     static constexpr int longestRun = 256;
 
-    static void estimateRun (const float* line, int count, float* peaks, float gateLevel, const float* coefficients) noexcept;
+    // Reconstruction point l + 1 of a stretch is the sum over j of
+    // sharp[j * sharpLanes + l] times the sample j - (halfWidth - 1) after the
+    // stretch's first; the meters' point l + 1 the sum over j of
+    // meter[j * meterLanes + l] times the sample meterFirst + j - (halfWidth - 1) after it.
+    struct Taps
+    {
+        std::array<float, taps * sharpLanes> sharp {};
+        std::array<float, meterMostTaps * meterLanes> meter {};
+        int meterFirst = 0;
+        int meterCount = 0;
+    };
 
-    // Lane l of a stretch is the sum over j of coefficients[j * lanes + l]
-    // times the sample j - (halfWidth - 1) after the stretch's first sample.
-    std::array<float, taps * lanes> coefficients {};
+    static void estimateRun (const float* line, int count, float* peaks, float gateLevel, const Taps& t) noexcept;
+
+    Taps coefficients;
     // The last taps - 1 samples, oldest first.
     std::array<float, taps - 1> previous {};
 };

@@ -28,10 +28,15 @@ float TruePeakDetector::interpolatorTap (int factor, int phase, int offset) noex
     return static_cast<float> (sinc * hann);
 }
 
+int TruePeakDetector::tapsAt (int factor) noexcept
+{
+    return factor > 1 ? 2 * (filterCentre / factor) : 0;
+}
+
 void TruePeakDetector::prepare (double sampleRate) noexcept
 {
     factor = oversamplingFor (sampleRate);
-    numTaps = factor > 1 ? 2 * (filterCentre / factor) : 0;
+    numTaps = tapsAt (factor);
     delaySamples = numTaps / 2;
     coefficients.fill (0.0f);
     for (int k = 0; k < numTaps; ++k)
@@ -56,27 +61,37 @@ void TruePeakDetector::pushBlock (const float* x, int n, float* peaks) noexcept
 
 // newest[i] is sample i of the run; the stretch it completes starts at
 // newest[i - delay], and tap k of its points is newest[i - numTaps + 1 + k].
+// Each point's sum runs over the taps in order, a whole run of points side by
+// side.
+template <int NumTaps, int NumPoints>
+static void estimateRunOf (const float* newest, int count, int delay, const float* coefficients, float* peaks) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        peaks[i] = std::max (std::abs (newest[i - delay]), std::abs (newest[i - delay + 1]));
+
+    for (int p = 0; p < NumPoints; ++p)
+    {
+        float sums[TruePeakDetector::longestRun] = {};
+        for (int k = 0; k < NumTaps; ++k)
+        {
+            const float c = coefficients[k * TruePeakDetector::mostPhases + p];
+            const float* window = newest - NumTaps + 1 + k;
+            for (int i = 0; i < count; ++i)
+                sums[i] += c * window[i];
+        }
+        for (int i = 0; i < count; ++i)
+            peaks[i] = std::max (peaks[i], std::abs (sums[i]));
+    }
+}
+
 TAMSIO_VECTOR_CLONES
 void TruePeakDetector::estimateRun (const float* newest, int count, int numTaps, int delay, const float* coefficients, float* peaks) noexcept
 {
-    if (numTaps == 0)
-    {
+    if (numTaps == 12)
+        estimateRunOf<12, 3> (newest, count, delay, coefficients, peaks);
+    else if (numTaps == 24)
+        estimateRunOf<24, 1> (newest, count, delay, coefficients, peaks);
+    else
         for (int i = 0; i < count; ++i)
             peaks[i] = std::abs (newest[i]);
-        return;
-    }
-
-    for (int i = 0; i < count; ++i)
-    {
-        const float* window = newest + i - numTaps + 1;
-        float points[mostPhases] = {};
-        for (int k = 0; k < numTaps; ++k)
-            for (int p = 0; p < mostPhases; ++p)
-                points[p] += coefficients[k * mostPhases + p] * window[k];
-
-        float peak = std::max (std::abs (newest[i - delay]), std::abs (newest[i - delay + 1]));
-        for (const float point : points)
-            peak = std::max (peak, std::abs (point));
-        peaks[i] = peak;
-    }
 }

@@ -32,12 +32,14 @@ public:
     // The weight of the sample offset samples after a stretch's first sample
     // in the point phase / factor into the stretch (0 beyond the filter).
     static float interpolatorTap (int factor, int phase, int offset) noexcept;
+    // Samples each point of that factor is summed over.
+    static int tapsAt (int factor) noexcept;
 
-private:
     static constexpr int mostTaps = 24;  // taps per point at 2x
     static constexpr int mostPhases = 4; // points per sample at 4x, the sample itself included
     static constexpr int longestRun = 256;
 
+private:
     static void estimateRun (const float* line, int count, int numTaps, int delay, const float* coefficients, float* peaks) noexcept;
 
     int factor = 4;

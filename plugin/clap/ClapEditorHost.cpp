@@ -94,10 +94,12 @@ ClapEditorHost::ClapEditorHost (std::unique_ptr<juce::AudioProcessorEditor> edit
 {
     editor->setOpaque (true);
     editor->addComponentListener (this);
+    hostSize = { editor->getWidth(), editor->getHeight() };
 }
 
 ClapEditorHost::~ClapEditorHost()
 {
+    keyboardFocus.reset();
     editor->removeComponentListener (this);
     editor->removeFromDesktop();
 }
@@ -107,8 +109,13 @@ bool ClapEditorHost::setParent (const clap_window_t& window)
     if (window.api == nullptr || std::strcmp (window.api, windowApi) != 0)
         return false;
 
+    keyboardFocus.reset();
     editor->addToDesktop (0, nativeHandleOf (window));
-    return editor->isOnDesktop();
+    if (! editor->isOnDesktop())
+        return false;
+
+    keyboardFocus = std::make_unique<EmbeddedKeyboardFocus> (*editor, nativeHandleOf (window));
+    return true;
 }
 
 void ClapEditorHost::setVisible (bool shouldBeVisible)
@@ -193,16 +200,27 @@ bool ClapEditorHost::setSize (juce::Point<int> wanted)
     const auto adjusted = adjustedSize (wanted);
     const auto scale = physicalScale();
 
+    hostSize = { juce::roundToInt (adjusted.x / scale), juce::roundToInt (adjusted.y / scale) };
     const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
-    editor->setSize (juce::roundToInt (adjusted.x / scale), juce::roundToInt (adjusted.y / scale));
+    editor->setSize (hostSize.x, hostSize.y);
     return adjusted == wanted;
 }
 
+// A host that refuses the editor's own resize keeps its window as it was, so
+// the editor goes back to the host's size: it then shows, and stores, the
+// size the user really sees.
 void ClapEditorHost::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     if (! wasResized || resizingForHost || hostGui == nullptr)
         return;
 
     const auto physical = size();
-    hostGui->request_resize (&host, static_cast<std::uint32_t> (physical.x), static_cast<std::uint32_t> (physical.y));
+    if (hostGui->request_resize (&host, static_cast<std::uint32_t> (physical.x), static_cast<std::uint32_t> (physical.y)))
+    {
+        hostSize = { editor->getWidth(), editor->getHeight() };
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
+    editor->setSize (hostSize.x, hostSize.y);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedKeyboardFocus.h"
+
 #include <clap/ext/gui.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,7 +44,9 @@ private:
     double physicalScale() const;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EmbeddedKeyboardFocus> keyboardFocus;
     const clap_host_t& host;
     const clap_host_gui_t* hostGui;
     bool resizingForHost = false;
+    juce::Point<int> hostSize;  // the editor's size as the host last set or accepted it
 };

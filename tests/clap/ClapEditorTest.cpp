@@ -141,3 +141,32 @@ TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
     instance.gui->destroy (instance.plugin);
     host.runMainLoop (instance.plugin, 50);
 }
+
+// A host that refuses the editor's own resize keeps its window as it was: the
+// editor goes back to the host's size instead of drawing beside the window,
+// and that size is what it shows.
+TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
+{
+    host.refusesResizes = true;
+    PluginInstance instance (host);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
+    const HostWindow parent (1700, 1000);
+    if (! parent.exists())
+    {
+        instance.gui->destroy (instance.plugin);
+        GTEST_SKIP() << "no display for a host window";
+    }
+    ASSERT_TRUE (parent.embed (instance));
+
+    // Within the opening's restore the editor asks for its opening size back.
+    ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
+    host.runMainLoop (instance.plugin, 15000, [&] { return ! host.resizeRequests.empty(); });
+    ASSERT_FALSE (host.resizeRequests.empty());
+    EXPECT_EQ (host.resizeRequests.front(), Size (1140, 652));
+    host.runMainLoop (instance.plugin, 2000);
+    EXPECT_EQ (sizeOf (instance), Size (1360, 778)) << "the editor kept a size the host refused";
+
+    instance.gui->hide (instance.plugin);
+    instance.gui->destroy (instance.plugin);
+    host.runMainLoop (instance.plugin, 50);
+}

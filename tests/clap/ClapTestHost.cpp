@@ -71,7 +71,7 @@ namespace clap_test
             [] (const clap_host_t* h, std::uint32_t width, std::uint32_t height)
             {
                 hostOf (h).resizeRequests.emplace_back (width, height);
-                return true;
+                return ! hostOf (h).refusesResizes;
             },
             [] (const clap_host_t*) { return false; },
             [] (const clap_host_t*) { return false; },
@@ -590,6 +590,8 @@ namespace clap_test
         return result;
     }
 
+    std::uintptr_t HostWindow::nativeId() const { return reinterpret_cast<std::uintptr_t> (native->window); }
+
     unsigned int HostWindow::numChildren() const
     {
         unsigned int count = 0;
@@ -638,6 +640,8 @@ namespace clap_test
         return result;
     }
 
+    std::uintptr_t HostWindow::nativeId() const { return native->window; }
+
     unsigned int HostWindow::numChildren() const
     {
         Window root = 0, parentOfParent = 0, *children = nullptr;
@@ -655,5 +659,6 @@ namespace clap_test
     HostWindow::~HostWindow() = default;
     clap_window_t HostWindow::clapWindow() const { return {}; }
     unsigned int HostWindow::numChildren() const { return 0; }
+    std::uintptr_t HostWindow::nativeId() const { return 0; }
    #endif
 }

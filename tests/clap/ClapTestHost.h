@@ -54,6 +54,7 @@ namespace clap_test
 
         bool offersEventLoop;
         bool refusesRegistrations = false; // offers its loop, then refuses every timer and descriptor
+        bool refusesResizes = false;       // answers every resize request of the plug-in with false
         std::thread::id mainThread = std::this_thread::get_id();
 
         std::atomic<int> callbackRequests { 0 }, flushRequests { 0 }, restartRequests { 0 };
@@ -185,6 +186,9 @@ namespace clap_test
 
         // The windows directly inside this one.
         unsigned int numChildren() const;
+
+        // The platform's handle of the window (an X11 window id, an HWND).
+        std::uintptr_t nativeId() const;
 
     private:
         clap_window_t clapWindow() const;

@@ -136,6 +136,10 @@ namespace
 
         click (EditorTestAccess::settingsButton (editor()));
         click (EditorTestAccess::settingsOverlay (editor())->largeButton);
+        EXPECT_FALSE (settingsFile.exists()) << "stored before the host could answer";
+        // Stored once the size has stood while the host could answer.
+        testing_support::pumpMessagesUntil ([&] { return counter.stateChanges > 0; });
+        testing_support::pumpMessages (100);
         processor().removeListener (&counter);
 
         EXPECT_EQ (editor().getWidth(), 1360);

@@ -151,10 +151,22 @@ namespace
                 EditorTestAccess::tick (EditorTestAccess::of (*editor));
         }
 
-        // Runs what the window has waiting, then the ticks.
+        // Returns once the editor's last resize is older than the time a size
+        // must stand before it is stored; window events wait meanwhile.
+        void waitPastTheSizeSettle()
+        {
+            constexpr juce::uint32 sizeSettleMs = 300;
+            auto& opened = EditorTestAccess::of (*editor);
+            while (juce::Time::getMillisecondCounter() - EditorTestAccess::lastResizeMs (opened) <= sizeSettleMs)
+                juce::Thread::sleep (5);
+        }
+
+        // Runs what the window has waiting, then, once a size would have been
+        // stored, the ticks.
         void settle()
         {
             runPendingMessages();
+            waitPastTheSizeSettle();
             tickWithoutWindowEvents();
         }
 
@@ -302,14 +314,16 @@ TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
 
     // While the button is held nothing is written, however often the size changes.
     mouse.drag (corner(), { corner() + Size (80, 50), corner() + Size (160, 100), corner() + Size (220, 130) }, false);
+    waitPastTheSizeSettle();
     tickWithoutWindowEvents();
     const auto dragged = sizeOf (*editor);
     EXPECT_GT (dragged.x, 1140);
     EXPECT_FALSE (settingsFile().exists()) << "saved during the drag";
     EXPECT_EQ (stateChanges.stateChanges, 0);
 
-    // Letting go stores the last size once.
+    // Letting go stores the last size once, when the host has answered.
     mouse.release (corner());
+    pumpMessagesUntil ([&] { return stateChanges.stateChanges > 0; });
     settle();
     EXPECT_EQ (sizeOf (*editor), dragged) << "the drag's size is kept, not restored";
     EXPECT_EQ (Size (processor->editorWidth, processor->editorHeight), dragged);
@@ -323,6 +337,147 @@ TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
     close();
     EXPECT_FALSE (settingsFile().exists()) << "closing wrote the settings";
     EXPECT_EQ (stateChanges.stateChanges, 1);
+}
+
+namespace
+{
+    // Where every child of the editor lies, but those that cover the whole
+    // window whatever its size (the tip layer, the corner resizer).
+    std::vector<juce::Rectangle<int>> childPlaces (juce::Component& editor)
+    {
+        std::vector<juce::Rectangle<int>> places;
+        for (auto* child : editor.getChildren())
+            if (child->getBounds() != editor.getLocalBounds()
+                && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
+                places.push_back (child->getBounds());
+        return places;
+    }
+}
+
+TEST (EditorLayoutArea, IsTheLargestSizeOnTheRatioWithinTheLimitsThatTheWindowHolds)
+{
+    const struct { Size window, layout; const char* why; } cases[] = {
+        { { 1140, 652 }, { 1140, 652 }, "a window on the ratio is laid out whole" },
+        { { 1680, 960 }, { 1680, 960 }, "the largest size" },
+        { { 940, 538 }, { 940, 538 }, "the smallest size" },
+        { { 1900, 1150 }, { 1680, 960 }, "a frame dragged beyond the limits" },
+        { { 1400, 900 }, { 1400, 801 }, "too tall: the width decides" },
+        { { 1400, 866 }, { 1400, 801 }, "a host area below a toolbar" },
+        { { 2000, 700 }, { 1224, 700 }, "too flat: the height decides" },
+        { { 1365, 778 }, { 1361, 778 }, "a few pixels too wide: the widest width whose aspect height is 778" },
+        { { 800, 500 }, { 940, 538 }, "below the limits: the smallest size, cut off" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto area = EditorTestAccess::layoutAreaWithin (c.window.x, c.window.y);
+        EXPECT_EQ (area.getPosition(), Size()) << c.why;
+        EXPECT_EQ (Size (area.getWidth(), area.getHeight()), c.layout) << c.why;
+        EXPECT_TRUE (editor_window_sizes::keepsTheRules (area.getWidth(), area.getHeight())) << c.why;
+    }
+}
+
+// A host may set any size on the window (a frame drag, its own resize): the
+// editor is then laid out exactly as a window of its layout size is, and
+// the rest shows background.
+TEST_F (EditorFrame, AHostForcedSizeLaysTheEditorOutAtItsLayoutSize)
+{
+    const struct { Size forced, layout; } cases[] = {
+        { { 1900, 1150 }, { 1680, 960 } },
+        { { 1400, 900 }, { 1400, 801 } },
+        { { 2000, 700 }, { 1224, 700 } },
+    };
+    auto& opened = open();
+    showOnDesktop();
+    EditorTestAccess::releaseSize (opened);
+    for (const bool fine : { false, true })
+    {
+        if (fine != EditorTestAccess::fineTuneMode (opened))
+            EditorTestAccess::toggleFineTuneMode (opened);
+        for (const auto& c : cases)
+        {
+            opened.setSize (c.layout.x, c.layout.y);
+            const auto expected = childPlaces (opened);
+            opened.setSize (c.forced.x, c.forced.y);
+            ASSERT_EQ (sizeOf (opened), c.forced) << "the host's size is the window's";
+            EXPECT_EQ (childPlaces (opened), expected) << c.forced.toString() << (fine ? " fine-tune" : " simple");
+            EXPECT_EQ (uiScale, uiScaleForWidth (c.layout.x));
+
+            // The background fills the rest: no pixel is left undrawn or drawn by a child.
+            const auto image = opened.createComponentSnapshot (opened.getLocalBounds(), true, 1.0f);
+            const auto below = image.getPixelAt (c.forced.x / 2, c.forced.y - 2);
+            const auto beside = image.getPixelAt (c.forced.x - 2, 60);
+            EXPECT_EQ (below.getAlpha(), 255);
+            if (c.forced.y > c.layout.y)
+                EXPECT_LT (below.getBrightness(), 0.15f) << "background below the layout";
+            if (c.forced.x > c.layout.x)
+                EXPECT_LT (beside.getBrightness(), 0.15f) << "background beside the header";
+            if (! fine && c.forced == Size (1900, 1150))
+            {
+                const auto file = testing_support::snapshotFolder().getChildFile ("frame-host-forced-1900x1150.png");
+                file.deleteFile();
+                juce::FileOutputStream stream (file);
+                EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+            }
+        }
+    }
+    EXPECT_EQ (stateChanges.stateChanges, 0) << "a host's size is not saved";
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+// What is stored is the size the editor has once the host answered: a host
+// that refuses the chosen size stores nothing new, one that answers with
+// another size stores the size the editor then lays itself out at.
+TEST_F (EditorFrame, AChosenSizeIsStoredAsTheHostAnsweredIt)
+{
+    struct AnsweringHost : juce::Component
+    {
+        AnsweringHost (juce::Component& editorToHost, Size answerToGive) : editor (editorToHost), answer (answerToGive)
+        {
+            setBounds (40, 40, 1900, 1150);
+            addAndMakeVisible (editor);
+            addToDesktop (0);
+            setVisible (true);
+        }
+        ~AnsweringHost() override { removeChildComponent (&editor); }
+
+        // Answers a resize later, as a host's own window system does.
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (child == &editor && sizeOf (editor) != answer)
+                juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (&editor), a = answer]
+                                                 { if (safe != nullptr) safe->setSize (a.x, a.y); });
+        }
+
+        juce::Component& editor;
+        Size answer;
+    };
+
+    const struct { Size chosen, answer; Size stored; bool saved; const char* why; } cases[] = {
+        { { 940, 538 }, { 1140, 652 }, { 1140, 652 }, false, "a refused size: the host keeps the opening size" },
+        { { 1360, 778 }, { 1400, 900 }, { 1400, 801 }, true, "the host's own size, as laid out" },
+        { { 1360, 778 }, { 1360, 778 }, { 1360, 778 }, true, "an accepted size" },
+    };
+    for (const auto& c : cases)
+    {
+        TamsioProcessor::getUiSettingsFile().deleteFile();
+        const int changesBefore = stateChanges.stateChanges;
+        auto& opened = open();
+        {
+            AnsweringHost host (opened, c.answer);
+            EditorTestAccess::releaseSize (opened);
+            opened.setSize (c.answer.x, c.answer.y);  // the host's own size, before the choice
+            pumpMessages (50);
+
+            EditorTestAccess::windowSizeChosen (opened, c.chosen.x, c.chosen.y);
+            pumpMessagesUntil ([&] { return stateChanges.stateChanges > changesBefore; }, c.saved ? 15000 : 1500);
+            pumpMessages (100);
+            EXPECT_EQ (sizeOf (opened), c.answer) << c.why;
+            EXPECT_EQ (Size (processor->editorWidth, processor->editorHeight), c.stored) << c.why;
+            EXPECT_EQ (settingsFile().exists(), c.saved) << c.why;
+            EXPECT_EQ (stateChanges.stateChanges - changesBefore, c.saved ? 1 : 0) << c.why;
+        }
+        close();
+    }
 }
 
 TEST_F (EditorFrame, TheLogoShowsAHandAndOpensTheAboutPanel)

@@ -269,7 +269,7 @@ TEST_F (EditorTick, OutputPeakIsHeldThenFallsAndTheLimiterReadingFallsToZero)
     EXPECT_FLOAT_EQ (Access::limiterGrDisplayDb (e), 2.65f);
     tick (20);
     EXPECT_EQ (Access::limiterGrDisplayDb (e), 0.0f);
-    EXPECT_EQ (Access::limiterGrReadout (e).getText(), "-0.0 dB");
+    EXPECT_EQ (Access::limiterGrReadout (e).getText(), "0.0 dB") << "no reduction reads as zero, not as a negative zero";
 
     readings().truePeakDb = 0.5f;
     tick();

@@ -26,8 +26,30 @@ TEST (ReadoutText, LevelsAtOrBelowMinus95ReadMinusInf)
 TEST (ReadoutText, ReductionsAreWrittenAsCuts)
 {
     EXPECT_EQ (ReadoutText::reductionText (3.0f, " dB GR"), "-3.0 dB GR");
-    EXPECT_EQ (ReadoutText::reductionText (0.0f, " dB"), "-0.0 dB");     // no reduction still reads as a cut
     EXPECT_EQ (ReadoutText::reductionText (12.34f, " dB"), "-12.3 dB");
+    EXPECT_EQ (ReadoutText::reductionText (0.06f, " dB"), "-0.1 dB");    // the smallest cut that shows
+}
+
+// Every text the tick writes from a number: what rounds to zero reads "0.0",
+// whichever side of zero the reading lies on.
+TEST (ReadoutText, NothingEverReadsMinusZero)
+{
+    const struct { juce::String text, expected; const char* why; } cases[] = {
+        { ReadoutText::reductionText (0.0f, " dB GR"), "0.0 dB GR", "no leveler reduction" },
+        { ReadoutText::reductionText (0.04f, " dB"), "0.0 dB", "a reduction too small to show" },
+        { ReadoutText::reductionText (-0.0f, " dB"), "0.0 dB", "a negative zero reading" },
+        { ReadoutText::reductionText (-0.03f, " dB"), "0.0 dB", "a reading a hair below zero" },
+        { ReadoutText::formatDbText (-0.04f, " dB"), "0.0 dB", "a level just under 0 dB" },
+        { ReadoutText::formatDbText (-0.0f, " dBTP"), "0.0 dBTP", "a negative zero level" },
+        { ReadoutText::formatDbText (0.04f, " LUFS"), "0.0 LUFS", "a level just over 0 dB" },
+        { ReadoutText::formatDbText (-0.05f, " dB"), "-0.1 dB", "half a step below zero still shows" },
+        { ReadoutText::oneDecimal (-0.049f), "0.0", "the ceiling readout" },
+        { ReadoutText::peakReadoutText (-0.02f, true), "0.0", "the fine-tune peak readout" },
+        { ReadoutText::peakReadoutText (-0.02f, false), "0.0 pk", "the simple peak readout" },
+        { ReadoutText::captureButtonText (true, -0.01f, false), "STOP (0.0s)", "a capture just started" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.text, c.expected) << c.why;
 }
 
 TEST (ReadoutText, AcxShowsUnweightedDecibelsAndEveryOtherModeLufs)

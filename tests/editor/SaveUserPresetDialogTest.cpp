@@ -131,11 +131,88 @@ namespace
     {
         saveTyped ("My Voice");
         saveTyped ("my voice");
+        ASSERT_EQ (noticeTitle(), "Replace Preset?");
+        click (*EditorTestAccess::activeDialog (editor())->getButton ("Replace"));
+        testing_support::pumpMessages (30);
 
         EXPECT_EQ (presetFiles(), juce::StringArray ("My Voice.tspreset"));
         EXPECT_EQ (processor().currentPresetName, "My Voice");
         EXPECT_EQ (noticeTitle(), "Preset Saved");
         EXPECT_TRUE (EditorTestAccess::activeDialog (editor())->getMessage().contains ("\"My Voice\""));
+    }
+
+    // An existing preset stands for one the user saved with a learned profile:
+    // its bytes must survive every answer but Replace.
+    class OverwriteQuestion : public SaveUserPresetDialog
+    {
+    protected:
+        OverwriteQuestion()
+        {
+            TamsioProcessor::getPresetsFolder().createDirectory();
+            existingFile().replaceWithText (oldContent);
+            processor().currentPresetName = "Radio Promo";
+        }
+
+        static juce::File existingFile() { return TamsioProcessor::getPresetsFolder().getChildFile ("My Broadcast Voice.tspreset"); }
+        static constexpr const char* oldContent = "the user's own preset";
+
+        EditorDialog* question()
+        {
+            auto* dialog = EditorTestAccess::activeDialog (editor());
+            return dialog != nullptr && dialog->isVisible() && dialog->getTitle() == "Replace Preset?" ? dialog : nullptr;
+        }
+    };
+
+    TEST_F (OverwriteQuestion, IsAskedExactlyWhenTheFileNameRuleMakesTheNamesTheSame)
+    {
+        const struct { const char* typed; bool asked; const char* why; } cases[] = {
+            { "My Broadcast Voice", true, "the same name" },
+            { "my broadcast VOICE", true, "another case is the same preset" },
+            { "  My Broadcast Voice  ", true, "blanks around it are trimmed away" },
+            { "My Broadcast Voice.", true, "a trailing dot is dropped from file names" },
+            { "My Broadcast Voice 2", false, "a new name" },
+            { "My Broadcast", false, "a prefix is another name" },
+        };
+        for (const auto& c : cases)
+        {
+            saveTyped (c.typed);
+            EXPECT_EQ (question() != nullptr, c.asked) << c.why;
+            if (auto* asked = question())
+            {
+                EXPECT_EQ (asked->getMessage(), "\"My Broadcast Voice\" already exists. Replace it?") << c.why;
+                click (*asked->getButton ("Cancel"));
+                testing_support::pumpMessages (30);
+            }
+            for (const auto& file : presetFiles())
+                if (file != "My Broadcast Voice.tspreset")
+                    TamsioProcessor::getPresetsFolder().getChildFile (file).deleteFile();
+        }
+        EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
+    }
+
+    TEST_F (OverwriteQuestion, CancelOrEscapeWriteNothingAndReplaceWritesThePreset)
+    {
+        saveTyped ("my broadcast voice");
+        ASSERT_NE (question(), nullptr);
+        click (*question()->getButton ("Cancel"));
+        testing_support::pumpMessages (30);
+        EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
+        EXPECT_EQ (processor().currentPresetName, "Radio Promo") << "a cancelled save changes nothing";
+
+        saveTyped ("My Broadcast Voice");
+        ASSERT_NE (question(), nullptr);
+        EXPECT_TRUE (question()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        testing_support::pumpMessages (30);
+        EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
+
+        saveTyped ("My Broadcast Voice");
+        ASSERT_NE (question(), nullptr);
+        click (*question()->getButton ("Replace"));
+        testing_support::pumpMessages (30);
+        EXPECT_NE (existingFile().loadFileAsString(), oldContent);
+        EXPECT_EQ (presetFiles(), juce::StringArray ("My Broadcast Voice.tspreset"));
+        EXPECT_EQ (processor().currentPresetName, "My Broadcast Voice");
+        EXPECT_EQ (EditorTestAccess::presetTrigger (editor()).label, "My Broadcast Voice");
     }
 
     TEST_F (SaveUserPresetDialog, CancelAndEscapeSaveNothing)

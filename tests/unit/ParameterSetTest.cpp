@@ -94,6 +94,9 @@ TEST (ParameterSet, ValueTextsFollowTheirRules)
         { "outputTrim", 0.0f, "0.0 dB" },         // trim signs only above 0.05
         { "outputTrim", 0.1f, "+0.1 dB" },
         { "outputTrim", -0.1f, "-0.1 dB" },
+        { "outputTrim", -0.0f, "0.0 dB" },        // never a negative zero
+        { "eqDeMudDb", -0.0f, "0.0 dB" },
+        { "eqDeMudDb", -0.1f, "-0.1 dB" },
         { "outputTrim", 6.0f, "+6.0 dB" },
         { "compAttack", 2.0f, "2.0 ms" },
         { "compRelease", 180.0f, "180 ms" },

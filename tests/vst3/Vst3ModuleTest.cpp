@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#if TAMSIO_TEST_HAVE_XTEST
+ #include "tests/support/x11/XTestInput.h"
+#endif
 
 namespace juce
 {
@@ -409,3 +412,161 @@ TEST_F (Vst3Module, HostResizingKeepsTheEditorsAspectRatioAndLimits)
     runPendingMessages();
     EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778)) << "the module keeps the host's size once its restore is over";
 }
+
+#if TAMSIO_TEST_HAVE_XTEST
+namespace
+{
+    // Where a user clicks, in the editor's own coordinates at its default
+    // size of 1140 x 652.
+    struct Spot { int x, y; const char* what; };
+    constexpr Spot masterPill { 268, 27, "the master pill" };
+    constexpr Spot previousPreset { 399, 27, "the previous-preset chevron" };
+    constexpr Spot presetTrigger { 530, 27, "the preset trigger" };
+    constexpr Spot nextPreset { 664, 27, "the next-preset chevron" };
+    constexpr Spot fineTune { 989, 591, "FINE-TUNE" };
+    constexpr Spot saveAsUserPreset { 530, 486, "+ SAVE CURRENT AS USER PRESET" };
+
+    bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (condition())
+                return true;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+        }
+        return condition();
+    }
+
+    juce::File presetsFolder()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("TAMSIO_APPLICATION_DATA", {}))
+            .getChildFile ("Tamsio").getChildFile ("Presets");
+    }
+
+    // The module's editor in the host's window, driven by X input as a user
+    // drives it.
+    class Vst3Keyboard : public Vst3Module
+    {
+    protected:
+        void SetUp() override
+        {
+            storeWindowSize (1140, 652);
+            presetsFolder().deleteRecursively();
+            if (! input.available())
+                GTEST_SKIP() << "no X display with the XTest extension";
+
+            instance = load();
+            ASSERT_NE (instance, nullptr);
+            shown = std::make_unique<ShownEditor> (*instance);
+            ASSERT_NE (shown->editor, nullptr);
+            ASSERT_TRUE (runLoopUntil ([&] { return sizeOf (*shown->editor) == Size (1140, 652); }));
+            origin = shown->editor->getScreenPosition();
+            ASSERT_TRUE (waitForStillPicture()) << "the editor never showed";
+        }
+
+        void TearDown() override
+        {
+            shown.reset();
+            instance.reset();
+            presetsFolder().deleteRecursively();
+        }
+
+        std::vector<std::uint32_t> picture() const { return input.capture (origin.x, origin.y, 1140, 652); }
+
+        // The editor draws on a timer: the picture counts once it stays the
+        // same over a few of its ticks.
+        bool waitForStillPicture()
+        {
+            auto last = picture();
+            int stillFor = 0;
+            return runLoopUntil ([&]
+            {
+                juce::Thread::sleep (15);
+                auto now = picture();
+                stillFor = (now == last && ! now.empty()) ? stillFor + 1 : 0;
+                last = std::move (now);
+                return stillFor >= 8;
+            });
+        }
+
+        void clickAt (const Spot& spot)
+        {
+            input.click (origin.x + spot.x, origin.y + spot.y);
+            runLoop (100);
+        }
+
+        void openSaveDialog()
+        {
+            clickAt (presetTrigger);
+            ASSERT_TRUE (waitForStillPicture());
+            clickAt (saveAsUserPreset);
+            ASSERT_TRUE (waitForStillPicture());
+        }
+
+        XTestInput input;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        std::unique_ptr<ShownEditor> shown;
+        juce::Point<int> origin;
+    };
+}
+
+TEST_F (Vst3Keyboard, SpaceAndReturnAfterClicksChangeNothingInTheEditor)
+{
+    for (const auto& spot : { previousPreset, nextPreset, fineTune, masterPill, fineTune })
+    {
+        clickAt (spot);
+        input.moveTo (origin.x + 1200, origin.y + 700);  // no hover tip in the pictures
+        ASSERT_TRUE (waitForStillPicture());
+        const auto before = picture();
+
+        input.key ("space");
+        input.key ("Return");
+        runLoop (400);
+        ASSERT_TRUE (waitForStillPicture());
+        EXPECT_TRUE (picture() == before) << "a key changed the editor after a click on " << spot.what;
+    }
+}
+
+TEST_F (Vst3Keyboard, TypingANameIntoTheSaveDialogAndReturnWritesThatPreset)
+{
+    openSaveDialog();
+    input.key ("a", true);
+    input.type ("Take Two");
+    for (const char* key : { "Home", "Delete", "End", "Left", "BackSpace" })
+        input.key (key);
+    input.key ("Return");
+    EXPECT_TRUE (runLoopUntil ([] { return presetsFolder().getChildFile ("ake To.tspreset").existsAsFile(); }))
+        << "the typed name was not saved";
+
+    // Back with the host: a Return acts on nothing in the editor.
+    input.moveTo (origin.x + 1200, origin.y + 700);
+    ASSERT_TRUE (waitForStillPicture());
+    const auto before = picture();
+    input.key ("Return");
+    runLoop (400);
+    ASSERT_TRUE (waitForStillPicture());
+    EXPECT_TRUE (picture() == before);
+}
+
+TEST_F (Vst3Keyboard, AnExistingPresetIsReplacedOnlyAfterTheUserSaysSo)
+{
+    const auto file = presetsFolder().getChildFile ("My Broadcast Voice.tspreset");
+    presetsFolder().createDirectory();
+    ASSERT_TRUE (file.replaceWithText ("the user's own preset"));
+
+    openSaveDialog();
+    input.key ("Return");  // the offered name is that preset's
+    ASSERT_TRUE (waitForStillPicture());
+    input.key ("Escape");  // Cancel
+    runLoop (400);
+    EXPECT_EQ (file.loadFileAsString(), "the user's own preset");
+
+    openSaveDialog();
+    input.key ("Return");
+    ASSERT_TRUE (waitForStillPicture());
+    input.key ("Return");  // Replace
+    EXPECT_TRUE (runLoopUntil ([&] { return file.loadFileAsString() != "the user's own preset"; }));
+}
+#endif

@@ -26,6 +26,8 @@ struct EditorTestAccess
     static int restoreAttempts (const TamsioEditor& editor) { return editor.restoreAttempts; }
 
     // Disarms the opening size restore, so a test may set any size.
+    static juce::Rectangle<int> layoutArea (const TamsioEditor& editor) { return editor.layoutArea; }
+    static juce::Rectangle<int> layoutAreaWithin (int width, int height) { return TamsioEditor::layoutAreaWithin (width, height); }
     static void releaseSize (TamsioEditor& editor)
     {
         editor.restorePending = false;
@@ -146,6 +148,7 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (wantedWidth)
     TAMSIO_EDITOR_MEMBER (wantedHeight)
     TAMSIO_EDITOR_MEMBER (restoreDeadlineMs)
+    TAMSIO_EDITOR_MEMBER (lastResizeMs)
 
 #undef TAMSIO_EDITOR_MEMBER
 
