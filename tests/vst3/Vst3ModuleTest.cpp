@@ -426,17 +426,12 @@ namespace
     constexpr Spot fineTune { 989, 591, "FINE-TUNE" };
     constexpr Spot saveAsUserPreset { 530, 486, "+ SAVE CURRENT AS USER PRESET" };
 
-    bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
+    // Runs the host's message loop for this long: for a check that a key or
+    // click changed nothing meanwhile.
+    void runLoop (int milliseconds)
     {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            if (condition())
-                return true;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        }
-        return condition();
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+        runLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
     }
 
     juce::File presetsFolder()
