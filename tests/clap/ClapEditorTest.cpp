@@ -154,7 +154,7 @@ TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
     if (! parent.exists())
     {
         instance.gui->destroy (instance.plugin);
-        GTEST_SKIP() << "no display for a host window";
+        GTEST_SKIP() << testing_support::missingDisplayMessage();
     }
     ASSERT_TRUE (parent.embed (instance));
 

@@ -133,7 +133,7 @@ namespace
         saveTyped ("my voice");
         ASSERT_EQ (noticeTitle(), "Replace Preset?");
         click (*EditorTestAccess::activeDialog (editor())->getButton ("Replace"));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
 
         EXPECT_EQ (presetFiles(), juce::StringArray ("My Voice.tspreset"));
         EXPECT_EQ (processor().currentPresetName, "My Voice");
@@ -181,7 +181,7 @@ namespace
             {
                 EXPECT_EQ (asked->getMessage(), "\"My Broadcast Voice\" already exists. Replace it?") << c.why;
                 click (*asked->getButton ("Cancel"));
-                testing_support::pumpMessages (30);
+                testing_support::runPendingMessages();
             }
             for (const auto& file : presetFiles())
                 if (file != "My Broadcast Voice.tspreset")
@@ -195,20 +195,20 @@ namespace
         saveTyped ("my broadcast voice");
         ASSERT_NE (question(), nullptr);
         click (*question()->getButton ("Cancel"));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
         EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
         EXPECT_EQ (processor().currentPresetName, "Radio Promo") << "a cancelled save changes nothing";
 
         saveTyped ("My Broadcast Voice");
         ASSERT_NE (question(), nullptr);
         EXPECT_TRUE (question()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
         EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
 
         saveTyped ("My Broadcast Voice");
         ASSERT_NE (question(), nullptr);
         click (*question()->getButton ("Replace"));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
         EXPECT_NE (existingFile().loadFileAsString(), oldContent);
         EXPECT_EQ (presetFiles(), juce::StringArray ("My Broadcast Voice.tspreset"));
         EXPECT_EQ (processor().currentPresetName, "My Broadcast Voice");
