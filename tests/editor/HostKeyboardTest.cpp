@@ -42,13 +42,13 @@ namespace
         {
             ASSERT_NE (editor().getPeer(), nullptr);
             editor().getPeer()->handleKeyPress (key);
-            testing_support::pumpMessages (20);
+            testing_support::runPendingMessages();
         }
 
         void clickOn (juce::Component& target)
         {
             testing_support::MouseGestures (editor()).click (editor().getLocalPoint (&target, target.getLocalBounds().getCentre()));
-            testing_support::pumpMessages (20);
+            testing_support::runPendingMessages();
         }
 
         testing_support::OpenEditor open;

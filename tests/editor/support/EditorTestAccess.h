@@ -22,6 +22,7 @@ struct EditorTestAccess
 
     static juce::Point<int> wantedSize (const TamsioEditor& editor) { return { editor.wantedWidth, editor.wantedHeight }; }
     static bool restorePending (const TamsioEditor& editor) { return editor.restorePending; }
+    static bool restoreWindowOpen (const TamsioEditor& editor) { return editor.restoreWindowOpen(); }
     static int restoreAttempts (const TamsioEditor& editor) { return editor.restoreAttempts; }
 
     // Disarms the opening size restore, so a test may set any size.
@@ -36,6 +37,8 @@ struct EditorTestAccess
     // What the editor draws behind its children, drawn anew rather than
     // copied from its backing image.
     static void paintBackingDirectly (TamsioEditor& editor, juce::Graphics& g) { editor.paintBacking (g); }
+    // Where the children cover the backing, which a whole paint leaves undrawn.
+    static juce::RectangleList<int> coveredParts (TamsioEditor& editor) { return editor.coveredParts (editor.getLocalBounds()); }
 
     static std::vector<TamsioEditor::CoveredBox> coveredBoxes (TamsioEditor& editor) { return editor.coveredBoxes(); }
     static constexpr int coveredCornerRadius = TamsioEditor::coveredCornerRadius;
@@ -147,6 +150,7 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (wantedWidth)
     TAMSIO_EDITOR_MEMBER (wantedHeight)
     TAMSIO_EDITOR_MEMBER (restoreDeadlineMs)
+    TAMSIO_EDITOR_MEMBER (lastResizeMs)
 
 #undef TAMSIO_EDITOR_MEMBER
 
