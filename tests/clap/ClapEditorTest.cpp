@@ -47,6 +47,27 @@ namespace
             return wanted;
         }
 
+        // The editor created and embedded in parent; false, with no editor
+        // left, on a display the test cannot reach.
+        static bool openEmbedded (PluginInstance& instance, const HostWindow& parent)
+        {
+            EXPECT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
+            if (parent.exists())
+            {
+                EXPECT_TRUE (parent.embed (instance));
+                return true;
+            }
+            instance.gui->destroy (instance.plugin);
+            return false;
+        }
+
+        void closeEmbedded (PluginInstance& instance)
+        {
+            instance.gui->hide (instance.plugin);
+            instance.gui->destroy (instance.plugin);
+            host.runMainLoop (instance.plugin, 50);
+        }
+
         TestHost host;
     };
 }
@@ -98,15 +119,10 @@ TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWith
 TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
 {
     PluginInstance instance (host);
-    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
     const HostWindow parent (1700, 1000);
-    if (! parent.exists())
-    {
-        instance.gui->destroy (instance.plugin);
+    if (! openEmbedded (instance, parent))
         GTEST_SKIP() << "no display for a host window";
-    }
 
-    ASSERT_TRUE (parent.embed (instance));
     host.runMainLoop (instance.plugin, 200);
 
     // Right after opening, the editor asks for its opening size back.
@@ -129,9 +145,7 @@ TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
     EXPECT_FALSE (instance.gui->set_size (instance.plugin, 1500, 700)) << "a size off the ratio is adjusted";
     EXPECT_EQ (sizeOf (instance), Size (1224, 700));
 
-    instance.gui->hide (instance.plugin);
-    instance.gui->destroy (instance.plugin);
-    host.runMainLoop (instance.plugin, 50);
+    closeEmbedded (instance);
 }
 
 // A host that refuses the editor's own resize keeps its window as it was: the
@@ -141,14 +155,9 @@ TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
 {
     host.refusesResizes = true;
     PluginInstance instance (host);
-    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
     const HostWindow parent (1700, 1000);
-    if (! parent.exists())
-    {
-        instance.gui->destroy (instance.plugin);
+    if (! openEmbedded (instance, parent))
         GTEST_SKIP() << "no display for a host window";
-    }
-    ASSERT_TRUE (parent.embed (instance));
 
     // Within the opening's restore the editor asks for its opening size back.
     ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
@@ -158,7 +167,5 @@ TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
     host.runMainLoop (instance.plugin, 2000);
     EXPECT_EQ (sizeOf (instance), Size (1360, 778)) << "the editor kept a size the host refused";
 
-    instance.gui->hide (instance.plugin);
-    instance.gui->destroy (instance.plugin);
-    host.runMainLoop (instance.plugin, 50);
+    closeEmbedded (instance);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #if TAMSIO_TEST_HAVE_X11
+ #include "tests/support/EditorClickSpots.h"
  #include "tests/support/x11/XTestInput.h"
 #endif
 
@@ -16,16 +17,8 @@ using namespace clap_test;
 #if TAMSIO_TEST_HAVE_X11
 namespace
 {
-    // Where a user clicks, in the editor's own coordinates at its default
-    // size of 1140 x 652.
-    struct Spot { int x, y; const char* what; };
-    constexpr Spot masterPill { 268, 27, "the master pill" };
-    constexpr Spot previousPreset { 399, 27, "the previous-preset chevron" };
-    constexpr Spot presetTrigger { 530, 27, "the preset trigger" };
-    constexpr Spot nextPreset { 664, 27, "the next-preset chevron" };
-    constexpr Spot fineTune { 989, 591, "FINE-TUNE" };
-    constexpr Spot saveAsUserPreset { 530, 486, "+ SAVE CURRENT AS USER PRESET" };
-    constexpr int editorWidth = 1140, editorHeight = 652;
+    using namespace editor_click_spots;
+    constexpr int editorWidth = editor_click_spots::width, editorHeight = editor_click_spots::height;
 
     std::filesystem::path productFolder()
     {
@@ -86,22 +79,10 @@ namespace
             return input.capture (origin.first, origin.second, editorWidth, editorHeight);
         }
 
-        // The editor draws on a timer: the picture counts once it stays the
-        // same over a few of its ticks.
         bool waitForStillPicture()
         {
-            auto last = picture();
-            int stillFor = 0;
-            bool still = false;
-            run (15000, [&]
-            {
-                auto now = picture();
-                stillFor = (now == last && ! now.empty()) ? stillFor + 1 : 0;
-                last = std::move (now);
-                still = stillFor >= 8;
-                return still;
-            });
-            return still;
+            return input.waitForStillArea (origin.first, origin.second, editorWidth, editorHeight,
+                                           [&] (const std::function<bool()>& still) { return waitFor (still); });
         }
 
         void clickAt (const Spot& spot)
