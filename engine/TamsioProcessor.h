@@ -354,7 +354,8 @@ private:
     // Whatever the chain does once per stretch of audio (the leveler's and the
     // mono check's decisions, the held true peak, the verdict and the
     // published reductions) happens once per grid step of gridStep samples,
-    // counted from the last preparation or reset: the host block is cut into
+    // counted from the last preparation, reset or transport edge, all of
+    // which start the state it governs over: the host block is cut into
     // slices that end on the grid, so the output does not depend on the
     // host's block sizes. A decision for a step is taken from what the steps
     // before it measured.

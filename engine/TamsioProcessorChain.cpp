@@ -119,7 +119,6 @@ void TamsioProcessor::reset()
     ringIndex = 0;
     std::fill (inputPeakRing.begin(), inputPeakRing.end(), 0.0f);
     std::fill (bypassDryRing.begin(), bypassDryRing.end(), 0.0f);
-    resetGrid();
     resetTransportTracking();
 }
 
@@ -158,6 +157,10 @@ void TamsioProcessor::resetProcessingState() noexcept
     clearWaveformRecords();
     stepReadings = {};
     meterReadings.resetLevels();
+
+    // The grid starts over with the state it governs, so a transport edge
+    // restarts the chain alike whatever blocks came before it.
+    resetGrid();
 }
 
 void TamsioProcessor::resetTransportTracking() noexcept

@@ -43,6 +43,7 @@ void FineTruePeakDetector::prepare (double sampleRate) noexcept
     // The meters' taps reach meterCount / 2 samples to either side of the stretch.
     const int meterFactor = TruePeakDetector::oversamplingFor (sampleRate);
     coefficients.meter.fill (0.0f);
+    gateFactor = std::pow (10.0f, -0.05f * gateDb);
     coefficients.meterCount = meterFactor > 1 ? TruePeakDetector::tapsAt (meterFactor) : 0;
     coefficients.meterFirst = halfWidth - coefficients.meterCount / 2;
     for (int j = 0; j < coefficients.meterCount; ++j)
@@ -54,7 +55,7 @@ void FineTruePeakDetector::prepare (double sampleRate) noexcept
 
 void FineTruePeakDetector::pushBlock (const float* x, int n, float* peaks, float level) noexcept
 {
-    const float gateLevel = level * std::pow (10.0f, -0.05f * gateDb);
+    const float gateLevel = level * gateFactor;
     std::array<float, taps - 1 + longestRun> line {}; // a group past the run's end reads zeros
     for (int start = 0; start < n; start += longestRun)
     {

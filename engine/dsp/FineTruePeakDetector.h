@@ -57,6 +57,7 @@ private:
     static void estimateRun (const float* line, int count, float* peaks, float gateLevel, const Taps& t) noexcept;
 
     Taps coefficients;
+    float gateFactor = 1.0f; // 10^(-gateDb / 20)
     // The last taps - 1 samples, oldest first.
     std::array<float, taps - 1> previous {};
 };

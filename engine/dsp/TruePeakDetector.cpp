@@ -54,44 +54,39 @@ void TruePeakDetector::pushBlock (const float* x, int n, float* peaks) noexcept
         const int count = std::min (longestRun, n - start);
         std::copy (previous.begin(), previous.end(), line.begin());
         std::copy (x + start, x + start + count, line.begin() + (mostTaps - 1));
-        estimateRun (line.data() + (mostTaps - 1), count, numTaps, delaySamples, coefficients.data(), peaks + start);
+        estimateRun (line.data() + (mostTaps - 1), count, numTaps, factor - 1, delaySamples, coefficients.data(), peaks + start);
         std::copy (line.begin() + count, line.begin() + count + (mostTaps - 1), previous.begin());
     }
 }
 
 // newest[i] is sample i of the run; the stretch it completes starts at
 // newest[i - delay], and tap k of its points is newest[i - numTaps + 1 + k].
-// Each point's sum runs over the taps in order, a whole run of points side by
-// side.
-template <int NumTaps, int NumPoints>
-static void estimateRunOf (const float* newest, int count, int delay, const float* coefficients, float* peaks) noexcept
+// Each point's sum runs over the taps in order, a whole run of points side
+// by side.
+TAMSIO_VECTOR_CLONES
+void TruePeakDetector::estimateRun (const float* newest, int count, int numTaps, int numPoints, int delay, const float* coefficients, float* peaks) noexcept
 {
+    if (numTaps == 0)
+    {
+        for (int i = 0; i < count; ++i)
+            peaks[i] = std::abs (newest[i]);
+        return;
+    }
+
     for (int i = 0; i < count; ++i)
         peaks[i] = std::max (std::abs (newest[i - delay]), std::abs (newest[i - delay + 1]));
 
-    for (int p = 0; p < NumPoints; ++p)
+    for (int p = 0; p < numPoints; ++p)
     {
-        float sums[TruePeakDetector::longestRun] = {};
-        for (int k = 0; k < NumTaps; ++k)
+        float sums[longestRun] = {};
+        for (int k = 0; k < numTaps; ++k)
         {
-            const float c = coefficients[k * TruePeakDetector::mostPhases + p];
-            const float* window = newest - NumTaps + 1 + k;
+            const float c = coefficients[k * mostPhases + p];
+            const float* window = newest - numTaps + 1 + k;
             for (int i = 0; i < count; ++i)
                 sums[i] += c * window[i];
         }
         for (int i = 0; i < count; ++i)
             peaks[i] = std::max (peaks[i], std::abs (sums[i]));
     }
-}
-
-TAMSIO_VECTOR_CLONES
-void TruePeakDetector::estimateRun (const float* newest, int count, int numTaps, int delay, const float* coefficients, float* peaks) noexcept
-{
-    if (numTaps == 12)
-        estimateRunOf<12, 3> (newest, count, delay, coefficients, peaks);
-    else if (numTaps == 24)
-        estimateRunOf<24, 1> (newest, count, delay, coefficients, peaks);
-    else
-        for (int i = 0; i < count; ++i)
-            peaks[i] = std::abs (newest[i]);
 }

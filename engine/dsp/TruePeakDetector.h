@@ -35,12 +35,12 @@ public:
     // Samples each point of that factor is summed over.
     static int tapsAt (int factor) noexcept;
 
+private:
     static constexpr int mostTaps = 24;  // taps per point at 2x
     static constexpr int mostPhases = 4; // points per sample at 4x, the sample itself included
     static constexpr int longestRun = 256;
 
-private:
-    static void estimateRun (const float* line, int count, int numTaps, int delay, const float* coefficients, float* peaks) noexcept;
+    static void estimateRun (const float* newest, int count, int numTaps, int numPoints, int delay, const float* coefficients, float* peaks) noexcept;
 
     int factor = 4;
     int numTaps = 12;

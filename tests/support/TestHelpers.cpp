@@ -115,6 +115,22 @@ namespace testing_support
         return out;
     }
 
+    std::vector<float> pinkNoise (int numSamples, unsigned seed)
+    {
+        const auto white = whiteNoise (numSamples, 1.0f, seed);
+        std::vector<float> pink (white.size());
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        for (size_t i = 0; i < white.size(); ++i)
+        {
+            const double w = white[i];
+            b0 = 0.99765 * b0 + w * 0.0990460;
+            b1 = 0.96300 * b1 + w * 0.2965164;
+            b2 = 0.57000 * b2 + w * 1.0526913;
+            pink[i] = static_cast<float> (b0 + b1 + b2 + w * 0.1848);
+        }
+        return pink;
+    }
+
     juce::AudioBuffer<float> toBuffer (const std::vector<float>& signal, int numChannels)
     {
         juce::AudioBuffer<float> buffer (numChannels, static_cast<int> (signal.size()));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace testing_support
@@ -28,6 +29,20 @@ namespace testing_support
 
     std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, float amplitude);
     std::vector<float> whiteNoise (int numSamples, float amplitude, unsigned seed = 1);
+    // Pink noise (Kellet's three-pole filter on white noise of amplitude 1), unscaled.
+    std::vector<float> pinkNoise (int numSamples, unsigned seed = 1);
+
+    // What build (rate) gives, built once per rate for the whole test run:
+    // material tables that several cases share.
+    template <typename Item>
+    const std::vector<Item>& builtOncePerRate (double rate, std::vector<Item> (*build) (double))
+    {
+        static std::map<double, std::vector<Item>> cache;
+        auto found = cache.find (rate);
+        if (found == cache.end())
+            found = cache.emplace (rate, build (rate)).first;
+        return found->second;
+    }
 
     // A buffer of numChannels copies of one signal.
     juce::AudioBuffer<float> toBuffer (const std::vector<float>& signal, int numChannels);

@@ -1,3 +1,4 @@
+#include "tests/support/LargestTruePeak.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -169,14 +170,7 @@ namespace
 
         Measures m;
         ebur128_loudness_global (state.get(), &m.integratedLufs);
-        double truePeak = 0.0;
-        for (unsigned c = 0; c < numChannels; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_true_peak (state.get(), c, &channelPeak);
-            truePeak = std::max (truePeak, channelPeak);
-        }
-        m.truePeakDb = 20.0 * std::log10 (truePeak);
+        m.truePeakDb = 20.0 * std::log10 (testing_support::largestTruePeak (state.get(), numChannels));
         m.rms = std::sqrt (sumOfSquares / static_cast<double> (numFrames * numChannels));
         return m;
     }
@@ -264,3 +258,36 @@ INSTANTIATE_TEST_SUITE_P (ModesAndRates, BlockSizeInvariance,
                                            ModeAtRate { 0, 96000.0 }, ModeAtRate { 1, 96000.0 }, ModeAtRate { 2, 96000.0 }, ModeAtRate { 3, 96000.0 },
                                            ModeAtRate { 1, 44100.0, true }, ModeAtRate { 1, 48000.0, true }, ModeAtRate { 1, 96000.0, true }),
                           nameOf);
+
+// A host that starts playback after stopped blocks of its own size: the start
+// resets the processing state at a sample position that depends on those
+// blocks, and the played output must still come out the same. The lead-ins
+// are whole numbers of the de-clicker's 32-sample frames, which run on
+// through a transport edge.
+TEST (BlockSizeInvarianceAtPlaybackStart, AnyStoppedLeadInRendersAlike)
+{
+    const ModeAtRate at { 1, 48000.0 };
+    const auto input = speech (at);
+
+    struct LeadIn { int blockSize; int stoppedBlocks; };
+    const auto renderPlayed = [&] (LeadIn leadIn)
+    {
+        ProcessorHarness harness (2, at.rate, announcedBlockSize);
+        harness.playHead.answers = true;
+        harness.run (Channels (2, std::vector<float> (static_cast<size_t> (leadIn.blockSize * leadIn.stoppedBlocks), 0.0f)), leadIn.blockSize);
+        harness.playHead.playing = true;
+        return harness.run (input, leadIn.blockSize);
+    };
+
+    const auto reference = renderPlayed ({ referenceBlockSize, 3 });
+    const auto referenceMeasures = measure (reference, at.rate);
+    for (const auto leadIn : { LeadIn { 992, 1 }, LeadIn { 4096, 2 }, LeadIn { 7, 32 } })
+    {
+        SCOPED_TRACE (testing::Message() << leadIn.stoppedBlocks << " stopped blocks of " << leadIn.blockSize);
+        const auto output = renderPlayed (leadIn);
+        const auto m = measure (output, at.rate);
+        EXPECT_NEAR (m.integratedLufs, referenceMeasures.integratedLufs, loudnessToleranceLu);
+        EXPECT_NEAR (m.truePeakDb, referenceMeasures.truePeakDb, truePeakToleranceDb);
+        EXPECT_GE (differenceBelowDb (output, reference, referenceMeasures.rms), differenceBelowOutputDb);
+    }
+}

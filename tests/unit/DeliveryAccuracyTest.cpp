@@ -1,3 +1,4 @@
+#include "tests/support/LargestTruePeak.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/TestHelpers.h"
 
@@ -139,11 +140,7 @@ namespace
 
     const std::vector<Material>& materialsAt (double rate)
     {
-        static std::map<double, std::vector<Material>> cache;
-        auto found = cache.find (rate);
-        if (found == cache.end())
-            found = cache.emplace (rate, buildMaterials (rate)).first;
-        return found->second;
+        return testing_support::builtOncePerRate (rate, buildMaterials);
     }
 
     struct Delivery
@@ -241,14 +238,7 @@ namespace
         Delivery delivery;
         ebur128_loudness_global (state.get(), &delivery.integratedLufs);
         delivery.spanLufs = span.lufs();
-        double truePeak = 0.0;
-        for (unsigned c = 0; c < numChannels; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_true_peak (state.get(), c, &channelPeak);
-            truePeak = std::max (truePeak, channelPeak);
-        }
-        delivery.truePeakDb = 20.0 * std::log10 (truePeak);
+        delivery.truePeakDb = 20.0 * std::log10 (testing_support::largestTruePeak (state.get(), numChannels));
         delivery.samplePeakDb = 20.0 * std::log10 (largest);
         delivery.rmsDb = 10.0 * std::log10 (sumOfSquares / static_cast<double> (numFrames * numChannels));
 

@@ -92,22 +92,6 @@ namespace
         return y;
     }
 
-    std::vector<float> pinkNoise (size_t length, unsigned seed)
-    {
-        const auto white = testing_support::whiteNoise (static_cast<int> (length), 1.0f, seed);
-        std::vector<float> pink (length);
-        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            const double w = white[i];
-            b0 = 0.99765 * b0 + w * 0.0990460;
-            b1 = 0.96300 * b1 + w * 0.2965164;
-            b2 = 0.57000 * b2 + w * 1.0526913;
-            pink[i] = static_cast<float> (b0 + b1 + b2 + w * 0.1848);
-        }
-        return pink;
-    }
-
     // Bursts of onSeconds every periodSeconds, each under a raised-cosine envelope of fadeSeconds.
     std::vector<float> bursts (const std::vector<float>& x, double onSeconds, double periodSeconds, double fadeSeconds, double rate)
     {
@@ -154,7 +138,7 @@ namespace
         materials.push_back ({ "sine at a quarter of the rate, 45 degrees", quarterRate });
 
         auto noise = bursts (testing_support::whiteNoise (static_cast<int> (length), 1.0f, 3), 0.15, 0.6, 0.002, rate);
-        const auto pink = bursts (scaledToRms (pinkNoise (length, 5), -8.0), 0.15, 0.6, 0.002, rate);
+        const auto pink = bursts (scaledToRms (testing_support::pinkNoise (static_cast<int> (length), 5), -8.0), 0.15, 0.6, 0.002, rate);
         const auto half = static_cast<size_t> (0.3 * rate);
         for (size_t i = 0; i < length; ++i)
             noise[i] = i % (2 * half) < half ? noise[i] : pink[i]; // white and pink bursts in turn
@@ -178,11 +162,7 @@ namespace
 
     const std::vector<Material>& materialsAt (double rate)
     {
-        static std::map<double, std::vector<Material>> cache;
-        auto found = cache.find (rate);
-        if (found == cache.end())
-            found = cache.emplace (rate, buildMaterials (rate)).first;
-        return found->second;
+        return testing_support::builtOncePerRate (rate, buildMaterials);
     }
 
     Channels layOut (const std::vector<float>& mono, int numChannels, double rate)
