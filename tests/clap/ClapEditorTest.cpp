@@ -1,8 +1,10 @@
 #include "ClapTestHost.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/support/EditorWindowSizes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,23 +121,34 @@ TEST_F (ClapEditorWindow, OpensAtTheStoredSizeAndResizesOnlyAtItsAspectRatioWith
 TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
 {
     PluginInstance instance (host);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
+    const auto openedAt = std::chrono::steady_clock::now();
     const HostWindow parent (1700, 1000);
-    if (! openEmbedded (instance, parent))
-        GTEST_SKIP() << "no display for a host window";
+    if (! parent.exists())
+    {
+        instance.gui->destroy (instance.plugin);
+        GTEST_SKIP() << testing_support::missingDisplayMessage();
+    }
 
-    host.runMainLoop (instance.plugin, 200);
+    ASSERT_TRUE (parent.embed (instance));
+    host.runMainLoop (instance.plugin, 20000, [&] { return parent.numChildren() > 0; });
 
     // Right after opening, the editor asks for its opening size back.
     // A loaded machine runs the editor's timer late, so the loop waits for
     // the correction rather than a fixed time.
     ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
-    host.runMainLoop (instance.plugin, 1000, [&] { return sizeOf (instance) == Size (1140, 652); });
+    host.runMainLoop (instance.plugin, 20000, [&] { return sizeOf (instance) == Size (1140, 652); });
     EXPECT_EQ (sizeOf (instance), Size (1140, 652));
     ASSERT_FALSE (host.resizeRequests.empty());
     EXPECT_EQ (host.resizeRequests.back(), Size (1140, 652));
 
+    // The restore ends at the editor's first tick after its 1500 ms window;
+    // the host cannot see that tick, so the loop runs the window twice over
+    // (ticks come every 33 ms, far later only on a stalled machine).
+    const auto restoreOver = openedAt + 2 * std::chrono::milliseconds (1500);
+    host.runMainLoop (instance.plugin, 20000, [&] { return std::chrono::steady_clock::now() >= restoreOver; });
+
     // Later the host's size stays, and the editor asks for nothing.
-    host.runMainLoop (instance.plugin, 1500);
     const auto requestsBefore = host.resizeRequests.size();
     ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
     host.runMainLoop (instance.plugin, 300);
@@ -157,7 +170,7 @@ TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
     PluginInstance instance (host);
     const HostWindow parent (1700, 1000);
     if (! openEmbedded (instance, parent))
-        GTEST_SKIP() << "no display for a host window";
+        GTEST_SKIP() << testing_support::missingDisplayMessage();
 
     // Within the opening's restore the editor asks for its opening size back.
     ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));

@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "tests/editor/support/DisplayAvailability.h"
 
 #include <gtest/gtest.h>
 
@@ -507,7 +508,7 @@ TEST_F (ClapEvents, HostValuesReachTheProcessorsListenersWithoutComingBack)
 
     // The parameter tree hears of the value on the main thread; the state
     // written afterwards holds it.
-    host.runMainLoop (instance.plugin, 200, [&] { return ! host.callbackPending; });
+    host.runMainLoop (instance.plugin, 20000, [&] { return ! host.callbackPending; });
     PluginInstance other (host);
     ASSERT_TRUE (other.loadState (instance.saveState()));
     EXPECT_NEAR (other.value (idOf ("gateRange")), 30.0, 1e-6);
@@ -586,7 +587,7 @@ TEST_F (ClapMessageLoop, AsynchronousUpdatesRunWithOrWithoutAHostEventLoop)
         instance.testAccess->post_state_change (instance.plugin);
         EXPECT_EQ (loopHost.dirtyMarks, 0) << "announced later, from the message loop";
 
-        loopHost.runMainLoop (instance.plugin, 3000, [&] { return loopHost.dirtyMarks > 0; });
+        loopHost.runMainLoop (instance.plugin, 20000, [&] { return loopHost.dirtyMarks > 0; });
         EXPECT_EQ (loopHost.dirtyMarks, 1);
         EXPECT_EQ (loopHost.threadRuleViolations.load(), 0);
     }
@@ -674,7 +675,7 @@ TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAHostWindow)
     if (! parent.exists())
     {
         instance.gui->destroy (instance.plugin);
-        GTEST_SKIP() << "no display for a host window";
+        GTEST_SKIP() << testing_support::missingDisplayMessage();
     }
 
     ASSERT_TRUE (parent.embed (instance));
@@ -682,7 +683,7 @@ TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAHostWindow)
     // The framework's window shows up once the host's main loop has run its
     // events (on X11 the framework talks to the server on a connection of its
     // own).
-    host.runMainLoop (instance.plugin, 3000, [&] { return parent.numChildren() > 0; });
+    host.runMainLoop (instance.plugin, 20000, [&] { return parent.numChildren() > 0; });
     EXPECT_EQ (parent.numChildren(), 1u) << "the editor's window inside the host's";
    #ifndef _WIN32
     EXPECT_GT (host.fds.size(), descriptorsBefore) << "the framework's X connection joins the host's loop";
@@ -692,7 +693,7 @@ TEST_F (ClapEditor, ShowsTheProcessorsEditorEmbeddedInAHostWindow)
 
     EXPECT_TRUE (instance.gui->hide (instance.plugin));
     instance.gui->destroy (instance.plugin);
-    host.runMainLoop (instance.plugin, 1000, [&] { return parent.numChildren() == 0; });
+    host.runMainLoop (instance.plugin, 20000, [&] { return parent.numChildren() == 0; });
     EXPECT_FALSE (instance.gui->get_size (instance.plugin, &width, &height));
     EXPECT_EQ (parent.numChildren(), 0u) << "the editor's window goes with the editor";
 }

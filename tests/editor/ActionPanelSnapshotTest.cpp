@@ -1,4 +1,5 @@
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -24,6 +25,8 @@ namespace
     class ActionPanelSnapshots : public ::testing::TestWithParam<SnapshotSize>
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         ActionPanelSnapshots() : stored (GetParam()), open (GetParam().width, GetParam().height)
         {
             testing_support::clearPresetsFolder();

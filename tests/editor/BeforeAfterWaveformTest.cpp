@@ -1,4 +1,5 @@
 #include "editor/views/BeforeAfterWaveform.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/ViewReadings.h"
 #include "tests/editor/support/ViewRendering.h"
 #include "tests/support/TestHelpers.h"
@@ -120,6 +121,19 @@ TEST (BeforeAfterWaveform, TheOutputEnvelopeShowsOnlyWhileActive)
 
 TEST (BeforeAfterWaveform, RepaintsOnlyWhenRecordsArrive)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
+
+    // Counts the view's own repaint requests: the window system also has a
+    // window painted again whenever another test's window stops covering it.
+    struct RepaintRequests : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++requests, true; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++requests, true; }
+        void releaseResources() override {}
+        int requests = 0;
+    };
+
     struct CountingWaveform : BeforeAfterWaveform
     {
         using BeforeAfterWaveform::BeforeAfterWaveform;
@@ -133,22 +147,24 @@ TEST (BeforeAfterWaveform, RepaintsOnlyWhenRecordsArrive)
 
     TamsioProcessor processor;
     CountingWaveform view (processor);
+    // A window on the desktop paints through its peer, never its cached image.
+    auto* requests = new RepaintRequests;
+    view.setCachedComponentImage (requests);
     view.setSize (600, 94);
     view.addToDesktop (0);
     view.setVisible (true);
-    testing_support::pumpMessages (200);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return view.paints > 0; })) << "the window never painted";
 
-    const int settled = view.paints;
+    const int requestsBefore = requests->requests;
     for (int tick = 0; tick < 5; ++tick)
-    {
-        view.pullFromProcessor();
-        testing_support::pumpMessages (40);
-    }
-    EXPECT_EQ (view.paints, settled) << "ticks without records repaint nothing";
+        EXPECT_EQ (view.pullFromProcessor(), 0);
+    EXPECT_EQ (requests->requests, requestsBefore) << "ticks without records repaint nothing";
 
+    const int paintsBefore = view.paints;
     pushRecord (processor, 0.5f, 0.4f);
-    view.pullFromProcessor();
-    testing_support::pumpMessages (200);
-    EXPECT_GT (view.paints, settled);
+    EXPECT_EQ (view.pullFromProcessor(), 1);
+    EXPECT_EQ (requests->requests, requestsBefore + 1) << "a record asks for one repaint";
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return view.paints > paintsBefore; }))
+        << "the requested repaint reached the window";
     view.removeFromDesktop();
 }

@@ -1,7 +1,9 @@
 #include "engine/NoiseLearnState.h"
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,6 @@
 namespace
 {
     constexpr int blockSize = 512;
-    constexpr int idleWaitMs = 130;       // audio counts as stopped after 120 ms without a block
-    constexpr int undoRecordingLimitMs = 3000;  // the parameter tree records changes from its own timer
 
     // Counts the host gestures and value changes of one parameter.
     struct GestureRecorder : juce::AudioProcessorParameter::Listener
@@ -30,6 +30,8 @@ namespace
     class CardActions : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         CardActions()
         {
             testing_support::clearPresetsFolder();
@@ -47,8 +49,7 @@ namespace
         // Lets the parameter tree's timer record the last changes as an undo step.
         void waitForUndoStep (const std::function<bool()>& recorded)
         {
-            for (int waited = 0; waited < undoRecordingLimitMs && ! recorded(); waited += 50)
-                testing_support::pumpMessages (50);
+            testing_support::pumpMessagesUntil (recorded);
         }
 
         void waitForUndoStep (const juce::String& name)
@@ -74,7 +75,7 @@ namespace
         {
             EditorTestAccess::captureClicked (editor());
             runRoomTone (0.6);
-            juce::Thread::sleep (idleWaitMs);
+            ProcessorTestAccess::waitUntilAudioCountsAsStopped (processor());
             EditorTestAccess::captureClicked (editor());
         }
 
@@ -105,7 +106,7 @@ namespace
         EXPECT_EQ (learnState(), NoiseLearnState::Learning);
 
         runRoomTone (0.6);
-        juce::Thread::sleep (idleWaitMs);
+        ProcessorTestAccess::waitUntilAudioCountsAsStopped (processor());
         EditorTestAccess::captureClicked (editor());
         EXPECT_EQ (learnState(), NoiseLearnState::Learned) << "audio is idle: the stop finishes at once";
         EXPECT_EQ (parameter ("denoiseOn"), 1.0f);

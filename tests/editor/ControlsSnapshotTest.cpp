@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/ViewReadings.h"
@@ -43,7 +44,11 @@ namespace
              + juce::String (c.width) + "x" + juce::String (c.height);
     }
 
-    class ControlsSnapshot : public ::testing::TestWithParam<SnapshotCase> {};
+    class ControlsSnapshot : public ::testing::TestWithParam<SnapshotCase>
+    {
+    protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+    };
 }
 
 TEST_P (ControlsSnapshot, WritesThePicture)

@@ -1,5 +1,6 @@
 #include "editor/views/DeEssXYPad.h"
 #include "engine/TamsioProcessor.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/MouseGestures.h"
 #include "tests/support/TestHelpers.h"
 
@@ -111,13 +112,15 @@ TEST_F (PadFixture, ADragIsOneGesturePairOfEachParameter)
 
 TEST_F (PadFixture, ARealDragThroughTheWindowIsOneGesturePairOfEachParameter)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     pad->addToDesktop (0);
     pad->setVisible (true);
-    testing_support::pumpMessages (100);
+    testing_support::pumpMessagesUntil ([this] { return pad->isShowing(); });
+    testing_support::runPendingMessages();
     testing_support::MouseGestures mouse (*pad);
 
     mouse.drag ({ 108, 73 }, { { 130, 80 }, { 160, 95 }, { 400, 300 } });
-    testing_support::pumpMessages (50);
+    testing_support::runPendingMessages();
 
     expectGestures (1, 1, "one drag");
     EXPECT_EQ (freq.getValue(), 1.0f) << "released past the right edge";

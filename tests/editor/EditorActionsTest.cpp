@@ -1,4 +1,5 @@
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/StateChangeCounter.h"
@@ -14,6 +15,8 @@ namespace
     class EditorActions : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         EditorActions()
         {
             testing_support::clearPresetsFolder();
@@ -148,7 +151,8 @@ namespace
         EXPECT_FALSE (EditorTestAccess::settingsOverlay (editor())->isVisible()) << "a size closes the panel";
 
         // The size restore was disarmed: later ticks leave the chosen size alone.
-        testing_support::pumpMessages (200);
+        for (int tick = 0; tick < 5; ++tick)
+            EditorTestAccess::tick (editor());
         EXPECT_EQ (editor().getWidth(), 1360);
     }
 
@@ -246,8 +250,7 @@ namespace
     {
         processor().selectLevelMode (0);
         // The parameter tree records from its own timer.
-        for (int waited = 0; waited < 3000 && ! processor().undoManager.canUndo(); waited += 50)
-            testing_support::pumpMessages (50);
+        testing_support::pumpMessagesUntil ([this] { return processor().undoManager.canUndo(); });
         auto* target = processor().valueTreeState.getRawParameterValue ("targetRms");
         ASSERT_FLOAT_EQ (target->load(), -20.0f);
 

@@ -1,6 +1,7 @@
 #include "editor/TamsioEditor.h"
 #include "editor/controls/UiScale.h"
 #include "editor/update/LastCheckFile.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
@@ -18,6 +19,7 @@
 using testing_support::MouseGestures;
 using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
+using testing_support::runPendingMessages;
 
 namespace
 {
@@ -109,7 +111,8 @@ namespace
         {
             editor->addToDesktop (0);
             editor->setVisible (true);
-            pumpMessages (100);
+            pumpMessagesUntil ([this] { return editor->isShowing(); });
+            runPendingMessages();
         }
 
         void close()
@@ -121,8 +124,51 @@ namespace
             }
         }
 
-        // Lets the opening's 1500 ms restore window pass, ticks running.
-        static void waitOutTheRestoreWindow() { pumpMessages (1650); }
+        // Lets the opening's 1500 ms restore window pass, ticks running, until
+        // a tick has ended the restore.
+        void waitOutTheRestoreWindow()
+        {
+            auto& opened = EditorTestAccess::of (*editor);
+            ASSERT_TRUE (pumpMessagesUntil ([&] {
+                return ! EditorTestAccess::restoreWindowOpen (opened) && ! EditorTestAccess::restorePending (opened);
+            }));
+        }
+
+        // Holds the opening's restore window open, however slowly the test runs.
+        void holdTheRestoreWindowOpen()
+        {
+            constexpr juce::uint32 aMinute = 60000;
+            EditorTestAccess::restoreDeadlineMs (EditorTestAccess::of (*editor)) = juce::Time::getMillisecondCounter() + aMinute;
+        }
+
+        // Runs the editor's tick a few times: whatever the ticks would do
+        // after an event has been done. Window events wait meanwhile, so a
+        // real pointer event (every test on the display shares the one
+        // pointer) cannot end a drag the test is holding.
+        void tickWithoutWindowEvents()
+        {
+            for (int i = 0; i < 3; ++i)
+                EditorTestAccess::tick (EditorTestAccess::of (*editor));
+        }
+
+        // Returns once the editor's last resize is older than the time a size
+        // must stand before it is stored; window events wait meanwhile.
+        void waitPastTheSizeSettle()
+        {
+            constexpr juce::uint32 sizeSettleMs = 300;
+            auto& opened = EditorTestAccess::of (*editor);
+            while (juce::Time::getMillisecondCounter() - EditorTestAccess::lastResizeMs (opened) <= sizeSettleMs)
+                juce::Thread::sleep (5);
+        }
+
+        // Runs what the window has waiting, then, once a size would have been
+        // stored, the ticks.
+        void settle()
+        {
+            runPendingMessages();
+            waitPastTheSizeSettle();
+            tickWithoutWindowEvents();
+        }
 
         // The corner resizer sits in the editor's bottom-right corner.
         Size corner() const { return { editor->getWidth() - 4, editor->getHeight() - 4 }; }
@@ -199,13 +245,14 @@ TEST_F (EditorFrame, EveryEditorOpensInTheSimpleView)
 
 TEST_F (EditorFrame, SizeRestoreCorrectsAHostFourTimesAtMostAndOnceWhenItAccepts)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     struct Case { bool hostKeepsItsSize; int corrections; };
     for (const auto& c : { Case { true, 4 }, Case { false, 1 } })
     {
         auto& opened = open (1360);
         {
             HostWindow host (opened, c.hostKeepsItsSize);
-            pumpMessages (2000);
+            pumpMessagesUntil ([&] { return ! EditorTestAccess::restorePending (opened); });
             EXPECT_EQ (host.timesSetTo ({ 1360, 778 }), c.corrections)
                 << (c.hostKeepsItsSize ? "a host that keeps 800 x 500" : "a host that accepts the correction");
             EXPECT_FALSE (EditorTestAccess::restorePending (opened));
@@ -219,7 +266,9 @@ TEST_F (EditorFrame, SizeRestoreCorrectsAHostFourTimesAtMostAndOnceWhenItAccepts
 
 TEST_F (EditorFrame, ADragWithinTheFirstMomentsIsLaidOutButNeitherSavedNorKept)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     open();
+    holdTheRestoreWindowOpen();
     showOnDesktop();
     MouseGestures mouse (*editor);
 
@@ -230,8 +279,9 @@ TEST_F (EditorFrame, ADragWithinTheFirstMomentsIsLaidOutButNeitherSavedNorKept)
     ASSERT_FALSE (log.sizes.empty()) << "the corner resizer never resized the window";
     EXPECT_NE (log.sizes.front(), Size (1140, 652));
 
-    pumpMessages (300);
+    pumpMessagesUntil ([this] { return sizeOf (*editor) == Size (1140, 652); });
     EXPECT_EQ (sizeOf (*editor), Size (1140, 652)) << "the restore sets the opening size back";
+    settle();
     EXPECT_EQ (processor->editorWidth, 1140);
     EXPECT_FALSE (settingsFile().exists());
     EXPECT_EQ (stateChanges.stateChanges, 0);
@@ -239,6 +289,7 @@ TEST_F (EditorFrame, ADragWithinTheFirstMomentsIsLaidOutButNeitherSavedNorKept)
 
 TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     open();
     showOnDesktop();
     waitOutTheRestoreWindow();
@@ -246,24 +297,25 @@ TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
 
     // A host's resize, no mouse button held: laid out, not saved.
     editor->setSize (1360, 778);
-    pumpMessages (100);
+    settle();
     EXPECT_EQ (sizeOf (*editor), Size (1360, 778));
     EXPECT_FALSE (settingsFile().exists()) << "a host's size is not saved";
     EXPECT_EQ (stateChanges.stateChanges, 0);
     editor->setSize (1140, 652);
-    pumpMessages (100);
+    settle();
 
     // A drag that goes out and comes back to the stored size saves nothing.
     const auto start = corner();
     mouse.drag (start, { start + Size (150, 90), start + Size (60, 30), start });
-    pumpMessages (600);  // past the moment a size must stand before it is stored
+    settle();
     EXPECT_EQ (sizeOf (*editor), Size (1140, 652));
     EXPECT_FALSE (settingsFile().exists()) << "the drag ended at the stored size";
     EXPECT_EQ (stateChanges.stateChanges, 0);
 
     // While the button is held nothing is written, however often the size changes.
     mouse.drag (corner(), { corner() + Size (80, 50), corner() + Size (160, 100), corner() + Size (220, 130) }, false);
-    pumpMessages (150);
+    waitPastTheSizeSettle();
+    tickWithoutWindowEvents();
     const auto dragged = sizeOf (*editor);
     EXPECT_GT (dragged.x, 1140);
     EXPECT_FALSE (settingsFile().exists()) << "saved during the drag";
@@ -271,8 +323,8 @@ TEST_F (EditorFrame, AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged)
 
     // Letting go stores the last size once, when the host has answered.
     mouse.release (corner());
-    testing_support::pumpMessagesUntil ([&] { return stateChanges.stateChanges > 0; });
-    pumpMessages (100);
+    pumpMessagesUntil ([&] { return stateChanges.stateChanges > 0; });
+    settle();
     EXPECT_EQ (sizeOf (*editor), dragged) << "the drag's size is kept, not restored";
     EXPECT_EQ (Size (processor->editorWidth, processor->editorHeight), dragged);
     EXPECT_EQ (stateChanges.stateChanges, 1);
@@ -329,6 +381,7 @@ TEST (EditorLayoutArea, IsTheLargestSizeOnTheRatioWithinTheLimitsThatTheWindowHo
 // the rest shows background.
 TEST_F (EditorFrame, AHostForcedSizeLaysTheEditorOutAtItsLayoutSize)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     const struct { Size forced, layout; } cases[] = {
         { { 1900, 1150 }, { 1680, 960 } },
         { { 1400, 900 }, { 1400, 801 } },
@@ -377,6 +430,7 @@ TEST_F (EditorFrame, AHostForcedSizeLaysTheEditorOutAtItsLayoutSize)
 // another size stores the size the editor then lays itself out at.
 TEST_F (EditorFrame, AChosenSizeIsStoredAsTheHostAnsweredIt)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     struct AnsweringHost : juce::Component
     {
         AnsweringHost (juce::Component& editorToHost, Size answerToGive) : editor (editorToHost), answer (answerToGive)
@@ -430,6 +484,7 @@ TEST_F (EditorFrame, AChosenSizeIsStoredAsTheHostAnsweredIt)
 
 TEST_F (EditorFrame, TheLogoShowsAHandAndOpensTheAboutPanel)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     auto& opened = open();
     showOnDesktop();
     MouseGestures mouse (*editor);
@@ -495,6 +550,7 @@ TEST (LastCheckFile, AnAutomaticCheckStartsUnlessADayHasNotPassedSinceTheLast)
 
 TEST_F (EditorFrame, WritesSnapshotsAtTheSmallestDefaultAndLargestSize)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     for (const auto size : { Size (940, 538), Size (1140, 652), Size (1680, 960) })
     {
         open (size.x);
@@ -549,9 +605,7 @@ TEST_F (EditorFrame, OpeningChecksForUpdatesOnlyWithoutACheckInTheLastDay)
 
         const int requestsBefore = server.requestCount();
         open();
-        const auto end = juce::Time::getMillisecondCounter() + 5000;
-        while (processor->updateChecker.checking.load() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (5);
+        pumpMessagesUntil ([this] { return ! processor->updateChecker.checking.load(); });
         close();
 
         EXPECT_EQ (server.requestCount() - requestsBefore, c.checks ? 1 : 0) << c.why;

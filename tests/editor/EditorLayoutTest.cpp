@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 
@@ -163,6 +164,8 @@ namespace
     class EditorLayoutAtSize : public ::testing::TestWithParam<SizeCase>
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         void openAt (int width, int height)
         {
             Access::releaseSize (editor());
@@ -201,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P (ThreeSizes, EditorLayoutAtSize,
 
 TEST (EditorLayout, TheOtherViewsControlsKeepTheirBoundsWhileHidden)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     testing_support::OpenEditor open;
     auto& editor = Access::of (open.editor());
     Access::toggleFineTuneMode (editor);
@@ -239,6 +243,7 @@ TEST (EditorLayout, UiScaleFollowsTheWidthWithinItsLimits)
 
 TEST (EditorLayout, AnOpenPanelFollowsAResizeAndAHiddenOneIsLeftAlone)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     testing_support::OpenEditor open;
     auto& editor = Access::of (open.editor());
     auto& about = *Access::aboutOverlay (editor);

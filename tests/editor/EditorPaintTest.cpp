@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 
@@ -13,6 +14,8 @@ namespace
     class EditorPaint : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         TamsioEditor& editor() { return Access::of (open.editor()); }
 
         void setParameter (const char* id, float value)

@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -20,6 +21,8 @@ namespace
     class EditorTick : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         EditorTick() { Access::releaseSize (editor()); }
 
         TamsioEditor& editor() { return Access::of (open.editor()); }

@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -11,6 +12,8 @@ namespace
     class EditorViewMode : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         TamsioEditor& editor() { return Access::of (open.editor()); }
 
         std::vector<juce::Component*> fineOnly()
@@ -107,7 +110,7 @@ TEST_F (EditorViewMode, OpensInTheSimpleView)
 TEST_F (EditorViewMode, TheFineTuneButtonSwitchesToProControlsAndBackToTheSameSet)
 {
     Access::fineTuneButton (editor()).triggerClick();
-    testing_support::pumpMessages (20);
+    testing_support::runPendingMessages();
     ASSERT_TRUE (Access::fineTuneMode (editor()));
     expectVisibility (true);
     EXPECT_EQ (Access::fineTuneButton (editor()).getButtonText(), "SIMPLE VIEW");
@@ -118,7 +121,7 @@ TEST_F (EditorViewMode, TheFineTuneButtonSwitchesToProControlsAndBackToTheSameSe
     EXPECT_EQ (barTitle (Access::ceilingSlider (editor())), "CEILING");
 
     Access::fineTuneButton (editor()).triggerClick();
-    testing_support::pumpMessages (20);
+    testing_support::runPendingMessages();
     ASSERT_FALSE (Access::fineTuneMode (editor()));
     expectVisibility (false);
     EXPECT_EQ (barTitle (Access::declickSensSlider (editor())), "STRENGTH");
@@ -137,10 +140,11 @@ TEST_F (EditorViewMode, DoubleClickAndAltClickReturnABarSliderToItsDefault)
         { Access::ceilingSlider (editor()), "ceiling", true },    // a bar in the fine-tune view
     };
 
-    // Every module on, so every slider takes the mouse.
+    // Every module on, so every slider takes the mouse once the tick has enabled it.
     for (auto* id : { "declickOn", "denoiseOn", "auto", "outputOn" })
         state.getParameter (id)->setValueNotifyingHost (1.0f);
-    testing_support::pumpMessages (50);
+    testing_support::runPendingMessages();
+    Access::tick (editor());
 
     for (const auto& c : cases)
     {
@@ -151,7 +155,7 @@ TEST_F (EditorViewMode, DoubleClickAndAltClickReturnABarSliderToItsDefault)
         for (const auto& [mods, clicks] : { std::pair { juce::ModifierKeys(), 2 }, std::pair { juce::ModifierKeys (juce::ModifierKeys::altModifier), 1 } })
         {
             parameter.setValueNotifyingHost (0.95f);
-            testing_support::pumpMessages (20);
+            testing_support::runPendingMessages();
             ASSERT_NE (c.slider.getValue(), defaultOf (parameter));
 
             if (clicks == 2)
@@ -172,13 +176,14 @@ TEST_F (EditorViewMode, ListenButtonsToggleTheirParameterAndLevelModesDoNotToggl
     auto& state = open.processor().valueTreeState;
     state.getParameter ("declickOn")->setValueNotifyingHost (1.0f);
     Access::toggleFineTuneMode (editor());
-    testing_support::pumpMessages (50);
+    testing_support::runPendingMessages();
+    Access::tick (editor());
 
     auto& listen = Access::declickListenButton (editor());
     EXPECT_EQ (listen.getButtonText(), juce::String::fromUTF8 ("LISTEN \xce\x94"));
     EXPECT_TRUE (static_cast<bool> (listen.getProperties()["warnStyle"]));
     listen.triggerClick();
-    testing_support::pumpMessages (20);
+    testing_support::runPendingMessages();
     EXPECT_TRUE (listen.getToggleState());
     EXPECT_GE (state.getRawParameterValue ("declickListen")->load(), 0.5f);
 

@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 
 #include "editor/TamsioEditor.h"
@@ -6,6 +7,7 @@
 
 TEST (EditorWindow, OpensAsTheProcessorsOwnEditorAndWritesASnapshot)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     testing_support::OpenEditor open;
     EXPECT_NE (dynamic_cast<TamsioEditor*> (&open.editor()), nullptr);
     EXPECT_TRUE (open.editor().isShowing());

@@ -1,5 +1,6 @@
 #include "editor/TamsioEditor.h"
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
@@ -27,6 +28,7 @@ namespace
     protected:
         HostKeyboard() { testing_support::clearPresetsFolder(); }
         ~HostKeyboard() override { testing_support::clearPresetsFolder(); }
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
 
         TamsioEditor& editor() { return Access::of (open.editor()); }
 
@@ -42,13 +44,13 @@ namespace
         {
             ASSERT_NE (editor().getPeer(), nullptr);
             editor().getPeer()->handleKeyPress (key);
-            testing_support::pumpMessages (20);
+            testing_support::runPendingMessages();
         }
 
         void clickOn (juce::Component& target)
         {
             testing_support::MouseGestures (editor()).click (editor().getLocalPoint (&target, target.getLocalBounds().getCentre()));
-            testing_support::pumpMessages (20);
+            testing_support::runPendingMessages();
         }
 
         testing_support::OpenEditor open;

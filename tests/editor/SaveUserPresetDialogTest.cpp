@@ -1,5 +1,6 @@
 #include "editor/controls/Palette.h"
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/support/TestHelpers.h"
@@ -13,6 +14,8 @@ namespace
     class SaveUserPresetDialog : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         SaveUserPresetDialog() { testing_support::clearPresetsFolder(); }
         ~SaveUserPresetDialog() override
         {
@@ -130,7 +133,7 @@ namespace
         saveTyped ("my voice");
         ASSERT_EQ (noticeTitle(), "Replace Preset?");
         click (*EditorTestAccess::activeDialog (editor())->getButton ("Replace"));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
 
         EXPECT_EQ (presetFiles(), juce::StringArray ("My Voice.tspreset"));
         EXPECT_EQ (processor().currentPresetName, "My Voice");
@@ -178,7 +181,7 @@ namespace
             {
                 EXPECT_EQ (asked->getMessage(), "\"My Broadcast Voice\" already exists. Replace it?") << c.why;
                 click (*asked->getButton ("Cancel"));
-                testing_support::pumpMessages (30);
+                testing_support::runPendingMessages();
             }
             for (const auto& file : presetFiles())
                 if (file != "My Broadcast Voice.tspreset")
@@ -192,20 +195,20 @@ namespace
         saveTyped ("my broadcast voice");
         ASSERT_NE (question(), nullptr);
         click (*question()->getButton ("Cancel"));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
         EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
         EXPECT_EQ (processor().currentPresetName, "Radio Promo") << "a cancelled save changes nothing";
 
         saveTyped ("My Broadcast Voice");
         ASSERT_NE (question(), nullptr);
         EXPECT_TRUE (question()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
         EXPECT_EQ (existingFile().loadFileAsString(), oldContent);
 
         saveTyped ("My Broadcast Voice");
         ASSERT_NE (question(), nullptr);
         click (*question()->getButton ("Replace"));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
         EXPECT_NE (existingFile().loadFileAsString(), oldContent);
         EXPECT_EQ (presetFiles(), juce::StringArray ("My Broadcast Voice.tspreset"));
         EXPECT_EQ (processor().currentPresetName, "My Broadcast Voice");
@@ -220,7 +223,7 @@ namespace
         EXPECT_FALSE (EditorTestAccess::activeDialog (editor())->isVisible());
 
         EXPECT_TRUE (openDialog().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
 
         EXPECT_TRUE (presetFiles().isEmpty());
         EXPECT_EQ (processor().currentPresetName, "Radio Promo");
@@ -237,7 +240,7 @@ namespace
         // unused key up to the parent.
         EXPECT_FALSE (field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
         EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-        testing_support::pumpMessages (30);
+        testing_support::runPendingMessages();
 
         EXPECT_EQ (presetFiles(), juce::StringArray ("Keyed.tspreset"));
     }
@@ -284,7 +287,7 @@ namespace
             click (EditorTestAccess::presetOverlay (otherEditor)->getSaveButton());
             EditorTestAccess::activeDialog (otherEditor)->dismiss (1); // Save, reported on a later message
         }
-        testing_support::pumpMessages (50);
+        testing_support::runPendingMessages();
 
         EXPECT_TRUE (presetFiles().isEmpty());
     }

@@ -2,6 +2,7 @@
 #include "editor/controls/UiScale.h"
 #include "editor/panels/UpdateModalOverlay.h"
 #include "editor/update/MakerSites.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
@@ -15,6 +16,7 @@
 
 using testing_support::LocalHttpServer;
 using testing_support::pumpMessages;
+using testing_support::runPendingMessages;
 
 namespace
 {
@@ -34,7 +36,7 @@ namespace
         void click (juce::Button& button)
         {
             button.triggerClick();
-            pumpMessages (20);
+            runPendingMessages();
         }
 
         int closes = 0;
@@ -152,7 +154,7 @@ TEST (UpdatePanel, AnEmptyCloserMakesEveryClosingStepDoNothingMore)
 
     panel.mainButton.triggerClick();
     panel.closeButton.triggerClick();
-    pumpMessages (20);
+    runPendingMessages();
 
     EXPECT_EQ (opened, std::vector<juce::String> { MakerSites::downloadsPage() });
 }
@@ -166,6 +168,7 @@ namespace
     protected:
         void SetUp() override
         {
+            TAMSIO_SKIP_WITHOUT_DISPLAY();
             open.processor().updateChecker.useLocalServerForTesting (server.origin());
             panel().onOpenLink = [this] (const juce::URL& link) { opened.push_back (link.toString (false)); };
         }
@@ -181,7 +184,17 @@ namespace
             return testing_support::pumpMessagesUntil ([&] { return panel().state == state && ! open.processor().updateChecker.checking.load(); });
         }
 
+        // A check recorded just now, so opening the editor starts none of its
+        // own: one would ask the real manifest host, and a request made while
+        // it runs would get its answer.
+        struct CheckedJustNow
+        {
+            CheckedJustNow() { UpdateChecker::getLastCheckFile().replaceWithText (juce::String (juce::Time::currentTimeMillis())); }
+            ~CheckedJustNow() { UpdateChecker::getLastCheckFile().deleteFile(); }
+        };
+
         LocalHttpServer server;
+        CheckedJustNow checkedJustNow;
         testing_support::OpenEditor open;
         std::vector<juce::String> opened;
     };
@@ -202,7 +215,7 @@ TEST_F (UpdatePanelInEditor, ARequestedCheckShowsCheckingThenItsResultAndLightsT
 
     testing_support::MouseGestures mouse (editor());
     mouse.click (panel().mainButton.getBounds().getCentre());
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_EQ (opened, std::vector<juce::String> { maker ("/tamsio/get/3.10.0") });
     EXPECT_FALSE (panel().isVisible()) << "the download button closes the panel";
 }
@@ -238,17 +251,17 @@ TEST_F (UpdatePanelInEditor, ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot)
     const auto card = panel().cardBounds;
     mouse.click (card.getTopLeft());
     mouse.click (card.getCentre().withY (card.getY() + 16));
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_TRUE (panel().isVisible()) << "the card's left and top edges and its empty area";
 
     mouse.click (card.getBottomRight());
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_FALSE (panel().isVisible()) << "the card's bottom right corner lies outside";
 
     requestCheck();
     ASSERT_TRUE (waitForState (UpdateModalState::UpToDate));
     mouse.click ({ 20, 600 });
-    pumpMessages (20);
+    runPendingMessages();
     EXPECT_FALSE (panel().isVisible());
     EXPECT_TRUE (opened.empty());
 }

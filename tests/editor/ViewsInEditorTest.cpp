@@ -1,4 +1,5 @@
 #include "editor/TamsioEditor.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/ViewReadings.h"
@@ -93,6 +94,7 @@ namespace
 
 TEST (ViewsInEditor, SnapshotsOfASignalPassingTheSpec)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     OpenEditor open;
     publish (open.processor(), Readings {});
     playWaveformHistory (open);
@@ -105,6 +107,7 @@ TEST (ViewsInEditor, SnapshotsOfASignalPassingTheSpec)
 
 TEST (ViewsInEditor, SnapshotsOfASignalFailingTheSpec)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     OpenEditor open;
     Readings failing;
     failing.levelMode = 0;
@@ -122,6 +125,7 @@ TEST (ViewsInEditor, SnapshotsOfASignalFailingTheSpec)
 
 TEST (ViewsInEditor, HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     // The tick follows the real pointer, which every test on the display
     // shares: this window goes to the screen's lower right corner, where the
     // other tests' windows (at the top left) do not reach, and the pointer

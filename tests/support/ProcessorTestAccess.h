@@ -29,4 +29,12 @@ struct ProcessorTestAccess
     static void releaseDenoiseLock (TamsioProcessor& processor) { processor.unlockDenoiser(); }
 
     static bool denoiserIsLearning (const TamsioProcessor& processor) { return processor.denoiser.isLearning(); }
+
+    // Returns once the processor counts its audio as stopped: no block for
+    // its idle time, however long this thread was kept from running.
+    static void waitUntilAudioCountsAsStopped (const TamsioProcessor& processor)
+    {
+        while (processor.audioRanRecently())
+            juce::Thread::sleep (5);
+    }
 };

@@ -11,9 +11,18 @@ namespace juce
 
 namespace testing_support
 {
+    void runPendingMessages()
+    {
+        // The cap only ends a queue that never empties.
+        constexpr juce::uint32 capMs = 20000;
+        const auto end = juce::Time::getMillisecondCounter() + capMs;
+        while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() < end) {}
+    }
+
     void pumpMessages (int milliseconds)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+        runPendingMessages();
         while (juce::Time::getMillisecondCounter() < end)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);

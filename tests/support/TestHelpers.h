@@ -10,12 +10,18 @@
 
 namespace testing_support
 {
-    // Runs the message loop for about this long (async updates, timers).
+    // Runs every message already waiting: the async steps the test itself set
+    // off on the message thread (a triggered click, an async update), however
+    // late this thread gets to run.
+    void runPendingMessages();
+
+    // Runs the waiting messages, then the message loop until this long has
+    // passed: for a check that nothing happens meanwhile.
     void pumpMessages (int milliseconds);
 
-    // Runs the message loop until done answers true or timeoutMs have passed;
-    // returns done's last answer.
-    bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 15000);
+    // Runs the message loop until done answers true or timeoutMs have passed
+    // (long enough for a loaded machine); returns done's last answer.
+    bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000);
 
     // Mono recording of spoken words shipped by alsa-utils (48 kHz), scaled to
     // floats in -1..1; empty when the file is missing.

@@ -19,8 +19,8 @@ using testing_support::ProcessorHarness;
 // real speech with pauses through the whole processor, defaults in every level
 // mode and every module at work in one, rendered in blocks of other lengths
 // (fixed, and seeded random sequences) against the render in 64-sample
-// blocks, measured by libebur128; the waveform records and the last readings
-// come out the same too.
+// blocks, measured by libebur128; the waveform records, and the readings
+// after blocks that end on the same sample, come out the same too.
 namespace
 {
     constexpr double renderSeconds = 4.0;

@@ -263,8 +263,9 @@ namespace
             harness.run (material.noiseOnly, blockSize);
             harness.processor.stopNoiseLearning();
             harness.run (Channels (material.noiseOnly.size(), std::vector<float> (blockSize, 0.0f)), blockSize);
-            testing_support::pumpMessages (50);
             EXPECT_EQ (harness.processor.noiseLearnState.load(), static_cast<int> (NoiseLearnState::Learned));
+            // The learn's own parameter changes arrive on a later message.
+            testing_support::pumpMessagesUntil ([&] { return harness.processor.valueTreeState.getRawParameterValue ("denoiseOn")->load() == 1.0f; });
             harness.setParameter ("denoiseOn", 1.0f);
         }
 

@@ -108,7 +108,7 @@ TEST (DenoiseSpeech, LearnedProfileCleansNoisySpeechAndKeepsTheVoice)
     processor.stopNoiseLearning();
     harness.runMono (testing_support::whiteNoise (blockSize, fixture.noiseAmplitude, 23), blockSize);
     ASSERT_EQ (processor.noiseLearnState.load(), static_cast<int> (NoiseLearnState::Learned));
-    testing_support::pumpMessages (100);
+    testing_support::pumpMessagesUntil ([&] { return processor.valueTreeState.getRawParameterValue ("denoiseOn")->load() == 1.0f; });
     ASSERT_EQ (processor.valueTreeState.getRawParameterValue ("denoiseOn")->load(), 1.0f);
 
     const int latency = processor.getLatencySamples();

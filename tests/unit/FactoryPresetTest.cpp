@@ -166,7 +166,7 @@ TEST (FactoryPreset, TheParameterTreeTimerRecordsTheLoad)
     const auto defaults = allParameterValues (processor);
 
     processor.loadFactoryPreset (3);
-    testing_support::pumpMessages (700);
+    testing_support::pumpMessagesUntil ([&] { return processor.undoManager.canUndo(); });
 
     EXPECT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray ({ "Select Level Mode" }));
     ASSERT_TRUE (processor.undoManager.undo());

@@ -1,10 +1,9 @@
 #include "engine/NoiseLearnState.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using testing_support::ProcessorHarness;
 
@@ -50,7 +49,7 @@ TEST (HostBypass, ACaptureStoppedUnderItIsFinishedByTheMessageThread)
 
     runBypassed (harness.processor, testing_support::whiteNoise (4800, 0.01f));
     harness.processor.stopNoiseLearning();
-    std::this_thread::sleep_for (std::chrono::milliseconds (150)); // no processed block for longer than 120 ms
+    ProcessorTestAccess::waitUntilAudioCountsAsStopped (harness.processor);
     runBypassed (harness.processor, testing_support::whiteNoise (4800, 0.01f));
     harness.processor.finishLearningOffAudioThread();
 

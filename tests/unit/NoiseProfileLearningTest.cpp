@@ -10,7 +10,6 @@
 namespace
 {
     constexpr int blockSize = 512;
-    constexpr int idleWaitMs = 130; // longer than the 120 ms after which audio counts as stopped
 
     class NoiseLearning : public ::testing::Test
     {
@@ -42,7 +41,7 @@ TEST_F (NoiseLearning, StopWhileAudioRunsFinishesInTheNextBlockAndAppliesTheDept
     EXPECT_TRUE (processor.meterReadings.hasNoiseProfile.load());
     EXPECT_EQ (parameter ("denoiseOn"), 0.0f) << "the parameters change asynchronously";
 
-    testing_support::pumpMessages (300);
+    testing_support::pumpMessagesUntil ([this] { return processor.undoManager.getUndoDescription() == "Learn Noise Profile"; });
     const float expectedDepth = juce::jlimit (0.22f, 0.65f, (processor.profileNoiseDb.load() + 78.0f) / 55.0f);
     EXPECT_EQ (parameter ("denoiseOn"), 1.0f);
     EXPECT_NEAR (parameter ("denoiseDepth"), expectedDepth, 0.005f);
@@ -54,7 +53,7 @@ TEST_F (NoiseLearning, StopAfterAudioStoppedFinishesAtOnce)
 {
     processor.startNoiseLearning();
     runNoise (0.5);
-    juce::Thread::sleep (idleWaitMs);
+    ProcessorTestAccess::waitUntilAudioCountsAsStopped (processor);
 
     processor.stopNoiseLearning();
     EXPECT_EQ (state(), NoiseLearnState::Learned);
@@ -71,7 +70,7 @@ TEST_F (NoiseLearning, PendingStopFinishesOnTheTickOnceAudioIsIdle)
     processor.finishLearningOffAudioThread();
     EXPECT_EQ (state(), NoiseLearnState::Learning) << "audio ran within 120 ms";
 
-    juce::Thread::sleep (idleWaitMs);
+    ProcessorTestAccess::waitUntilAudioCountsAsStopped (processor);
     processor.finishLearningOffAudioThread();
     EXPECT_EQ (state(), NoiseLearnState::Learned);
     EXPECT_EQ (parameter ("denoiseOn"), 1.0f);
@@ -141,7 +140,8 @@ TEST_F (NoiseLearning, SuggestedDepthFollowsTheProfileLevel)
 
         fresh.processor.stopNoiseLearning();
         fresh.runMono (std::vector<float> (blockSize), blockSize);
-        testing_support::pumpMessages (50);
+        auto& depth = *fresh.processor.valueTreeState.getRawParameterValue ("denoiseDepth");
+        testing_support::pumpMessagesUntil ([&] { return std::abs (depth.load() - row.depth) < 0.005f; });
         EXPECT_NEAR (fresh.processor.valueTreeState.getRawParameterValue ("denoiseDepth")->load(), row.depth, 0.005f);
     }
 }

@@ -263,7 +263,7 @@ TEST (ProcessorFrame, NotificationsFromOtherThreadsCoalesceIntoOne)
     audio.join();
     EXPECT_EQ (listener.stateChanges, 0);
 
-    testing_support::pumpMessages (50);
+    testing_support::pumpMessagesUntil ([&] { return listener.stateChanges > 0; });
     EXPECT_EQ (listener.stateChanges, 1);
 
     processor.notifyHostStateChanged(); // on the message thread: at once

@@ -1,3 +1,4 @@
+#include "tests/support/LargestTruePeak.h"
 #include "tests/support/OversampledPeakMeter.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/TestHelpers.h"
@@ -194,14 +195,7 @@ namespace
             for (unsigned c = 0; c < numChannels; ++c)
                 interleaved[i * numChannels + c] = output[c][i];
         ebur128_add_frames_float (state.get(), interleaved.data(), numFrames);
-        double truePeak = 0.0;
-        for (unsigned c = 0; c < numChannels; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_true_peak (state.get(), c, &channelPeak);
-            truePeak = std::max (truePeak, channelPeak);
-        }
-        return toDb (truePeak);
+        return toDb (testing_support::largestTruePeak (state.get(), numChannels));
     }
 
     struct Mode

@@ -1,9 +1,11 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/support/EditorWindowSizes.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #if TAMSIO_TEST_HAVE_XTEST
  #include "tests/support/EditorClickSpots.h"
@@ -45,6 +47,24 @@ namespace
     constexpr float stagesOffTolerance = 1.0e-6f;
     const char* const stageSwitches[] = { "De-Click", "Denoise", "Tone EQ", "Level Active",
                                           "Pause Cleanup", "De-Ess", "Output Limiter", "Mono Check" };
+
+    // Runs the host's message loop, which also runs the module's timers and
+    // window events, until done answers true or timeoutMs have passed (long
+    // enough for a loaded machine); returns done's last answer.
+    bool runLoopUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        return done();
+    }
+
+    // Runs the host's message loop until nothing is waiting in it.
+    void runPendingMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    }
 
     class Vst3Module : public ::testing::Test
     {
@@ -90,13 +110,11 @@ namespace
 
         // The module reports the latency its activation computed through the
         // host's run loop, as a restart request: run the loop until it arrives
-        // (a module without latency simply waits out the time limit).
+        // (a module without latency simply waits out the time limit, long
+        // enough for a loaded machine).
         static void waitForLatencyReport (juce::AudioPluginInstance& instance)
         {
-            const auto end = juce::Time::getMillisecondCounter() + 2000;
-            while (instance.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < end)
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    juce::Thread::sleep (1);
+            runLoopUntil ([&] { return instance.getLatencySamples() != 0; });
         }
 
         // Runs a stereo signal through in blocks and returns the left output.
@@ -310,43 +328,54 @@ namespace
                               + ", \"showTooltips\": true}");
     }
 
-    // Runs the host's message loop, which also runs the module's timers and
-    // window events, for this long.
-    void runLoop (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
-
     using Size = juce::Point<int>;
     Size sizeOf (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
 
     // The module's editor shown as a host shows it, in a top-level window.
     struct ShownEditor
     {
-        explicit ShownEditor (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+        explicit ShownEditor (juce::AudioPluginInstance& instance)
+            : editor (instance.createEditorIfNeeded()), openedAtMs (juce::Time::getMillisecondCounter())
         {
             if (editor == nullptr)
                 return;
             editor->addToDesktop (0);
             editor->setVisible (true);
-            runLoop (400);
         }
 
+        // The framework's embedding answers each move of the module's window
+        // with a message to itself that it does not take back when it is
+        // deleted; like a real host, which keeps an editor open far longer,
+        // the test gives those messages time to arrive and run first. Nothing
+        // is checked meanwhile.
         ~ShownEditor()
         {
+            constexpr juce::uint32 settleMs = 400;
+            const auto settled = juce::Time::getMillisecondCounter() + settleMs;
+            runLoopUntil ([settled] { return juce::Time::getMillisecondCounter() >= settled; });
             editor.reset();
-            runLoop (50);
+            runPendingMessages();
+        }
+
+        // The module's editor sets its opening size back on its ticks for
+        // 1500 ms after it opened, and stops at its first tick after that; a
+        // host cannot see that tick, so the loop runs the window twice over
+        // (ticks come every 33 ms, far later only on a stalled machine).
+        void waitOutTheOpeningsRestore() const
+        {
+            constexpr juce::uint32 restoreWindowMs = 1500;
+            const auto over = openedAtMs + 2 * restoreWindowMs;
+            runLoopUntil ([over] { return juce::Time::getMillisecondCounter() >= over; });
         }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
+        const juce::uint32 openedAtMs;
     };
 }
 
 TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     for (const auto& c : editor_window_sizes::storedSizes)
     {
         storeWindowSize (c.storedWidth, c.storedHeight);
@@ -355,7 +384,9 @@ TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
         {
             ShownEditor shown (*instance);
             ASSERT_NE (shown.editor, nullptr);
-            EXPECT_EQ (sizeOf (*shown.editor), Size (c.openedWidth, c.openedHeight)) << c.storedWidth << ": " << c.why;
+            const Size opened (c.openedWidth, c.openedHeight);
+            runLoopUntil ([&] { return sizeOf (*shown.editor) == opened; });
+            EXPECT_EQ (sizeOf (*shown.editor), opened) << c.storedWidth << ": " << c.why;
         }
     }
     storeWindowSize (1140, 652);
@@ -363,20 +394,24 @@ TEST_F (Vst3Module, EditorOpensAtTheStoredSizeInARealWindow)
 
 TEST_F (Vst3Module, HostResizingKeepsTheEditorsAspectRatioAndLimits)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     auto instance = load();
     ASSERT_NE (instance, nullptr);
     ShownEditor shown (*instance);
     ASSERT_NE (shown.editor, nullptr);
-    runLoop (1400);  // past the opening's size restore
+    shown.waitOutTheOpeningsRestore();
 
+    // The host window asks the module for the nearest size it allows and
+    // takes it within its own resize, so the size is read right after each request.
     for (const auto& request : editor_window_sizes::hostRequests)
     {
         shown.editor->setSize (request.width, request.height);
-        runLoop (150);
         const auto size = sizeOf (*shown.editor);
         EXPECT_TRUE (editor_window_sizes::keepsTheRules (size.x, size.y)) << request.why << ": " << size.toString();
     }
     EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778)) << "the last request was on the ratio";
+    runPendingMessages();
+    EXPECT_EQ (sizeOf (*shown.editor), Size (1360, 778)) << "the module keeps the host's size once its restore is over";
 }
 
 #if TAMSIO_TEST_HAVE_XTEST
@@ -384,17 +419,12 @@ namespace
 {
     using namespace editor_click_spots;
 
-    bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
+    // Runs the host's message loop for this long: for a check that a key or
+    // click changed nothing meanwhile.
+    void runLoop (int milliseconds)
     {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            if (condition())
-                return true;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        }
-        return condition();
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+        runLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
     }
 
     juce::File presetsFolder()

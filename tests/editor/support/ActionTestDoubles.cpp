@@ -49,7 +49,7 @@ namespace testing_support
     void click (juce::Button& button)
     {
         button.triggerClick();
-        pumpMessages (30);
+        runPendingMessages();
     }
 
     void clearPresetsFolder()

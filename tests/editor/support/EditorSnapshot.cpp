@@ -25,12 +25,12 @@ namespace testing_support
     void OpenEditor::setSize (int width, int height)
     {
         editorInstance->setSize (width, height);
-        pumpMessages (100);
+        runPendingMessages();
     }
 
     juce::File OpenEditor::writeSnapshot (const juce::String& name)
     {
-        pumpMessages (50);
+        runPendingMessages();
         const auto image = editorInstance->createComponentSnapshot (editorInstance->getLocalBounds(), true, 1.0f);
         const auto file = snapshotFolder().getChildFile (name + ".png");
         file.deleteFile();

@@ -22,6 +22,7 @@ struct EditorTestAccess
 
     static juce::Point<int> wantedSize (const TamsioEditor& editor) { return { editor.wantedWidth, editor.wantedHeight }; }
     static bool restorePending (const TamsioEditor& editor) { return editor.restorePending; }
+    static bool restoreWindowOpen (const TamsioEditor& editor) { return editor.restoreWindowOpen(); }
     static int restoreAttempts (const TamsioEditor& editor) { return editor.restoreAttempts; }
 
     // Disarms the opening size restore, so a test may set any size.
@@ -147,6 +148,7 @@ struct EditorTestAccess
     TAMSIO_EDITOR_MEMBER (wantedWidth)
     TAMSIO_EDITOR_MEMBER (wantedHeight)
     TAMSIO_EDITOR_MEMBER (restoreDeadlineMs)
+    TAMSIO_EDITOR_MEMBER (lastResizeMs)
 
 #undef TAMSIO_EDITOR_MEMBER
 
