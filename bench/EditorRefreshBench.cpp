@@ -88,7 +88,8 @@ namespace
             windowed.tickAndDraw();
     }
 
-    // A tick while audio plays: every reading moved and records arrived.
+    // A tick while audio plays: every reading moved and records arrived; the
+    // delivery verdict and the noise profile hold, as they do over seconds.
     void playingTick (benchmark::State& state)
     {
         WindowedEditor windowed (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
@@ -96,6 +97,8 @@ namespace
         for (auto _ : state)
         {
             testing_support::writePlayingReadings (windowed.processor, ++tick);
+            windowed.processor.meterReadings.specPass = true;
+            windowed.processor.meterReadings.hasNoiseProfile = true;
             windowed.tickAndDraw();
         }
     }

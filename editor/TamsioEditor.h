@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The plug-in's window. It owns every control, view and panel it shows, binds
@@ -121,7 +122,7 @@ private:
     // until that state changes.
     struct BackingState
     {
-        juce::Rectangle<int> bounds, hero, presetBlock, pill, captureStatus;
+        juce::Rectangle<int> bounds, layout, hero, presetBlock, pill, captureStatus;
         std::array<juce::Rectangle<int>, 8> cards;
         std::array<bool, 8> litCards {};
         bool masterOn = false, specPass = false, captureHighlighted = false;
@@ -130,6 +131,10 @@ private:
 
         bool operator== (const BackingState& other) const;
         bool operator!= (const BackingState& other) const { return ! (*this == other); }
+        // The boxes that look different from the backing of the earlier
+        // state, or nothing when the whole window does (another size,
+        // layout, view or master state).
+        std::optional<juce::RectangleList<int>> changedAreas (const BackingState& earlier) const;
     };
     BackingState backingState();
     void paintBacking (juce::Graphics& g);

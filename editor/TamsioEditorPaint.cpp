@@ -207,10 +207,12 @@ void TamsioEditor::paint (juce::Graphics& g)
 }
 
 // The backing is drawn whole into an opaque image and copied into every
-// repaint but for the covered boxes, which it leaves undrawn: everything it
-// draws elsewhere is opaque, so a copy at whole-pixel offsets gives exactly
-// the pixels the drawing would, whatever the repaint's clip, at the cost of
-// a plain copy.
+// repaint: everything it draws is opaque, so a copy at whole-pixel offsets
+// gives exactly the pixels of the whole drawing, whatever the repaint's clip,
+// at the cost of a plain copy. Inside the covered boxes, which the drawing
+// leaves alone, the copy is painted over by the opaque children. The image is
+// drawn whole again on any change: a drawing cut to a few boxes would not
+// give the same edge pixels.
 void TamsioEditor::paintFromBackingImage (juce::Graphics& g)
 {
     auto state = backingState();
@@ -223,9 +225,6 @@ void TamsioEditor::paintFromBackingImage (juce::Graphics& g)
         backingImageState = std::move (state);
     }
 
-    const juce::Graphics::ScopedSaveState keepClip (g);
-    for (const auto& part : backingImageState.coveredParts)
-        g.excludeClipRegion (part);
     g.drawImageAt (backingImage, 0, 0);
 }
 
@@ -337,6 +336,7 @@ TamsioEditor::BackingState TamsioEditor::backingState()
     const bool learning = processorRef.noiseLearnState.load() == static_cast<int> (NoiseLearnState::Learning);
     BackingState state;
     state.bounds = getLocalBounds();
+    state.layout = layoutArea;
     state.hero = heroArea;
     state.presetBlock = presetBlockArea;
     state.pill = statusPill.getBounds();
@@ -352,16 +352,41 @@ TamsioEditor::BackingState TamsioEditor::backingState()
     return state;
 }
 
-bool TamsioEditor::BackingState::operator== (const BackingState& other) const
+namespace
 {
-    const auto sameParts = [] (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+    bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
     {
         return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin());
-    };
-    return std::tie (bounds, hero, presetBlock, pill, captureStatus, cards, litCards, masterOn, specPass, captureHighlighted, scale)
-               == std::tie (other.bounds, other.hero, other.presetBlock, other.pill, other.captureStatus, other.cards,
-                            other.litCards, other.masterOn, other.specPass, other.captureHighlighted, other.scale)
-        && sameParts (coveredParts, other.coveredParts);
+    }
+}
+
+std::optional<juce::RectangleList<int>> TamsioEditor::BackingState::changedAreas (const BackingState& earlier) const
+{
+    const bool sameLayout = std::tie (bounds, layout, hero, presetBlock, pill, captureStatus, cards, scale, masterOn)
+                         == std::tie (earlier.bounds, earlier.layout, earlier.hero, earlier.presetBlock, earlier.pill,
+                                      earlier.captureStatus, earlier.cards, earlier.scale, earlier.masterOn);
+    if (! sameLayout || ! sameRectangles (coveredParts, earlier.coveredParts))
+        return std::nullopt;
+
+    juce::RectangleList<int> areas;
+    for (size_t card = 0; card < cards.size(); ++card)
+        if (litCards[card] != earlier.litCards[card])
+            areas.add (cards[card]);
+    // The pill's glow reaches 1.5 pixels outside it.
+    if (specPass != earlier.specPass)
+        areas.add (pill.expanded (2));
+    if (captureHighlighted != earlier.captureHighlighted)
+        areas.add (captureStatus);
+    return areas;
+}
+
+bool TamsioEditor::BackingState::operator== (const BackingState& other) const
+{
+    return std::tie (bounds, layout, hero, presetBlock, pill, captureStatus, cards, litCards, masterOn, specPass,
+                     captureHighlighted, scale)
+               == std::tie (other.bounds, other.layout, other.hero, other.presetBlock, other.pill, other.captureStatus,
+                            other.cards, other.litCards, other.masterOn, other.specPass, other.captureHighlighted, other.scale)
+        && sameRectangles (coveredParts, other.coveredParts);
 }
 
 void TamsioEditor::paintCaptureStatusBacking (juce::Graphics& g)

@@ -6,7 +6,6 @@
 #include "editor/controls/Palette.h"
 #include "editor/controls/PresetAccentColour.h"
 
-#include <tuple>
 #include <utility>
 
 namespace
@@ -92,29 +91,16 @@ void TamsioEditor::keepReadingsOffScreen (const TickReadings& readings, const Li
     missedFrames = true;
 }
 
-// A change of size, layout, view mode or master state redraws the whole
-// window; a card's lit state, the status pill or the capture status only
-// their own boxes.
 void TamsioEditor::repaintChangedBacking()
 {
-    const auto now = backingState();
-    const auto& was = tickedBacking;
-    const bool sameLayout = std::tie (now.bounds, now.hero, now.presetBlock, now.pill, now.captureStatus, now.cards, now.scale)
-                         == std::tie (was.bounds, was.hero, was.presetBlock, was.pill, was.captureStatus, was.cards, was.scale);
-    if (! sameLayout || now.masterOn != was.masterOn)
+    const auto changed = backingState().changedAreas (tickedBacking);
+    if (! changed.has_value())
     {
         repaint (0, 0, getWidth(), getHeight());
         return;
     }
-
-    for (size_t card = 0; card < now.cards.size(); ++card)
-        if (now.litCards[card] != was.litCards[card])
-            repaint (now.cards[card]);
-    // The pill's glow reaches 1.5 pixels outside it.
-    if (now.specPass != was.specPass)
-        repaint (now.pill.expanded (2));
-    if (now.captureHighlighted != was.captureHighlighted)
-        repaint (now.captureStatus);
+    for (const auto& area : *changed)
+        repaint (area);
 }
 
 TamsioEditor::TickReadings TamsioEditor::readProcessor()

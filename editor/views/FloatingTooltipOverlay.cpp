@@ -83,11 +83,17 @@ void FloatingTooltipOverlay::hideBubble()
     repaintBubble();
 }
 
-// The overlay covers the whole window, so only the bubble and its shadow
-// below it are redrawn.
+// The overlay covers the whole window, so only the bubble with its shadow
+// below it is redrawn, together with the whole of every control it overlaps:
+// a control redrawn in part could show other edge pixels than when drawn whole.
 void FloatingTooltipOverlay::repaintBubble()
 {
-    repaint (bubbleBounds.withHeight (bubbleBounds.getHeight() + shadowOffset).expanded (1));
+    const auto bubble = bubbleBounds.withHeight (bubbleBounds.getHeight() + shadowOffset).expanded (1);
+    repaint (bubble);
+    if (auto* parent = getParentComponent())
+        for (auto* control : parent->getChildren())
+            if (control != this && control->isVisible() && control->getBounds().intersects (bubble + getPosition()))
+                repaint (control->getBounds() - getPosition());
 }
 
 void FloatingTooltipOverlay::showPendingTip (juce::Point<int> mouse)

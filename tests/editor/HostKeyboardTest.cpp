@@ -26,6 +26,8 @@ namespace
     class HostKeyboard : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         HostKeyboard() { testing_support::clearPresetsFolder(); }
         ~HostKeyboard() override { testing_support::clearPresetsFolder(); }
         void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }

@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/RecordingWindow.h"
 #include "tests/editor/support/ViewReadings.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -26,15 +28,19 @@ namespace
     }
 
     // The editor's own layer of a whole repaint, copied from its backing image
-    // or drawn anew.
+    // or drawn anew, but for the boxes its opaque children paint over.
     juce::Image editorLayer (TamsioEditor& editor, bool drawnAnew)
     {
         juce::Image layer (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (layer);
-        if (drawnAnew)
-            Access::paintBackingDirectly (editor, g);
-        else
-            editor.paint (g);
+        {
+            juce::Graphics g (layer);
+            if (drawnAnew)
+                Access::paintBackingDirectly (editor, g);
+            else
+                editor.paint (g);
+        }
+        for (const auto& covered : Access::coveredParts (editor))
+            layer.clear (covered);
         return layer;
     }
 
@@ -114,7 +120,7 @@ TEST_P (PartialRedraw, TicksShowTheWholeRepaintsPixels)
 
     const auto wholeArea = static_cast<double> (c.width * c.height);
     int partialTicks = 0;
-    for (int tick = 1; tick <= 14; ++tick)
+    for (int tick = 1; tick <= 20; ++tick)
     {
         moveSettings (recorded.processor, tick);
         testing_support::writePlayingReadings (recorded.processor, tick);
@@ -133,13 +139,56 @@ TEST_P (PartialRedraw, TicksShowTheWholeRepaintsPixels)
         if (repainted < 0.5 * wholeArea)
             ++partialTicks;
     }
-    EXPECT_GE (partialTicks, 10) << "only a change of master state redraws the whole window";
+    EXPECT_GE (partialTicks, 16) << "only a change of master state redraws the whole window";
 }
 
 INSTANTIATE_TEST_SUITE_P (SizesAndViews, PartialRedraw,
                           ::testing::Values (SizeCase { 940, 538, false }, SizeCase { 940, 538, true },
                                              SizeCase { 1140, 652, false }, SizeCase { 1140, 652, true },
-                                             SizeCase { 1680, 960, false }, SizeCase { 1680, 960, true }));
+                                             SizeCase { 1680, 960, false }, SizeCase { 1680, 960, true },
+                                             // A host's window off the aspect ratio, with background beside the layout.
+                                             SizeCase { 1300, 660, false }));
+
+// The hover tip shows and hides by repainting its bubble and the controls
+// under it, and the window then shows the pixels of a whole repaint.
+TEST (PartialRedrawOfTheHoverTip, TheBubbleShowsAndHidesAsAWholeRepaintDraws)
+{
+    RecordedEditor recorded (1140, 652, false);
+    auto& editor = recorded.editor();
+    auto& window = *recorded.window;
+    recorded.tick();
+    auto picture = window.paintWhole();
+    window.takeRepaints();
+
+    std::vector<juce::Point<int>> tipPlaces;
+    juce::StringArray tips;
+    for (auto* control : editor.getChildren())
+    {
+        const auto centre = control->getBounds().getCentre();
+        const auto tip = FloatingTooltipOverlay::findTipAt (&editor, centre);
+        if (control->isVisible() && tip.isNotEmpty() && ! tips.contains (tip))
+        {
+            tips.add (tip);
+            tipPlaces.push_back (centre);
+        }
+    }
+    ASSERT_GE (tipPlaces.size(), 2u);
+
+    auto& overlay = Access::tooltipOverlay (editor);
+    for (const auto place : { tipPlaces.front(), tipPlaces.back(), tipPlaces.front() })
+        for (int tick = 0; tick <= FloatingTooltipOverlay::ticksBeforeShowing; ++tick)
+        {
+            overlay.updateForMouse (&editor, place);
+            const auto areas = window.paintRepaintsInto (picture);
+            if (areas.isEmpty())
+                continue;
+            EXPECT_LT (areas.getBounds().getWidth(), editor.getWidth() / 2) << "only around the bubble";
+            const auto difference = firstDifference (picture, window.paintWhole());
+            ASSERT_FALSE (difference.has_value()) << "tip at " << place.toString() << ", tick " << tick
+                                                  << ": differs at " << difference->toString();
+        }
+    EXPECT_TRUE (overlay.getShownTip().isNotEmpty());
+}
 
 // With every reading, text, meter, waveform column and the capture state as
 // on the last tick, the next tick asks for no repaint at all.
@@ -232,6 +281,7 @@ TEST (PartialRedrawOffScreen, AnEditorOffScreenPaintsNothingButKeepsItsReadings)
 // the editor then paints nothing until the host maps it again.
 TEST (PartialRedrawOffScreen, AnEditorInsideAnUnmappedHostWindowPaintsNothing)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     struct PaintCounter : juce::ImageEffectFilter
     {
         void applyEffect (juce::Image& image, juce::Graphics& g, float scale, float alpha) override

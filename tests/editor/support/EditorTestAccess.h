@@ -37,6 +37,8 @@ struct EditorTestAccess
     // What the editor draws behind its children, drawn anew rather than
     // copied from its backing image.
     static void paintBackingDirectly (TamsioEditor& editor, juce::Graphics& g) { editor.paintBacking (g); }
+    // Where the children cover the backing, which a whole paint leaves undrawn.
+    static juce::RectangleList<int> coveredParts (TamsioEditor& editor) { return editor.coveredParts (editor.getLocalBounds()); }
 
     static std::vector<TamsioEditor::CoveredBox> coveredBoxes (TamsioEditor& editor) { return editor.coveredBoxes(); }
     static constexpr int coveredCornerRadius = TamsioEditor::coveredCornerRadius;
