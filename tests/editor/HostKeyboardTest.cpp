@@ -30,7 +30,6 @@ namespace
 
         HostKeyboard() { testing_support::clearPresetsFolder(); }
         ~HostKeyboard() override { testing_support::clearPresetsFolder(); }
-        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
 
         TamsioEditor& editor() { return Access::of (open.editor()); }
 
