@@ -39,13 +39,24 @@ wine_cannot_run=(
 shards=2
 
 # One shard of a suite, its output and exit code into files beside log.
+# The keyboard tests drive the one pointer and keyboard focus of the display:
+# they run after the shards, one suite at a time.
+keyboard_tests='*Keyboard*'
+
 run_shard() {
     local suite="$1" shard="$2" log="$3" filter rc=0
-    filter="-$(IFS=:; echo "${wine_cannot_run[*]}")"
+    filter="-$(IFS=:; echo "${wine_cannot_run[*]}"):$keyboard_tests"
     # The suite's own folder is the working folder, on wine's drive Z:.
     (cd "$(dirname "$suite")" &&
      GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
          timeout 1200 wine "$suite" --gtest_brief=1 --gtest_filter="$filter") > "$log" 2>&1 || rc=$?
+    echo "$rc" > "$log.rc"
+}
+
+run_keyboard_tests() {
+    local suite="$1" log="$2" rc=0
+    (cd "$(dirname "$suite")" &&
+     timeout 600 wine "$suite" --gtest_brief=1 --gtest_filter="$keyboard_tests") > "$log" 2>&1 || rc=$?
     echo "$rc" > "$log.rc"
 }
 
@@ -77,6 +88,17 @@ run_suites() {
                 failed=$((failed + 1))
             fi
         done
+    done
+
+    for suite in "${suites[@]}"; do
+        log="$logs/$(basename "$suite" .exe).keyboard"
+        run_keyboard_tests "$suite" "$log"
+        echo "== $(basename "$suite"), keyboard tests alone, under wine"
+        grep -v -e '^wine: ' -e 'rundll32' "$log" || true
+        if [ "$(cat "$log.rc")" != 0 ]; then
+            echo "FAILED under wine: $(basename "$suite") keyboard tests (exit $(cat "$log.rc"))"
+            failed=$((failed + 1))
+        fi
     done
 
     wineserver --kill || true

@@ -1,5 +1,6 @@
 #include "editor/TamsioEditor.h"
 #include "tests/editor/support/ActionTestDoubles.h"
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/MouseGestures.h"
@@ -25,6 +26,8 @@ namespace
     class HostKeyboard : public ::testing::Test
     {
     protected:
+        void SetUp() override { TAMSIO_SKIP_WITHOUT_DISPLAY(); }
+
         HostKeyboard() { testing_support::clearPresetsFolder(); }
         ~HostKeyboard() override { testing_support::clearPresetsFolder(); }
 

@@ -1,3 +1,4 @@
+#include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorTestAccess.h"
 #include "tests/editor/support/RecordingWindow.h"
 #include "tests/editor/support/ViewReadings.h"
@@ -280,6 +281,7 @@ TEST (PartialRedrawOffScreen, AnEditorOffScreenPaintsNothingButKeepsItsReadings)
 // the editor then paints nothing until the host maps it again.
 TEST (PartialRedrawOffScreen, AnEditorInsideAnUnmappedHostWindowPaintsNothing)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     struct PaintCounter : juce::ImageEffectFilter
     {
         void applyEffect (juce::Image& image, juce::Graphics& g, float scale, float alpha) override
