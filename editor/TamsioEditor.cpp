@@ -68,8 +68,23 @@ TamsioEditor::TamsioEditor (TamsioProcessor& processorToEdit)
 
 TamsioEditor::~TamsioEditor()
 {
+    hostKeyboardFocus.reset();
     stopTimer();
     setLookAndFeel (nullptr);
+}
+
+// The framework's VST3 wrapper puts the editor's window inside the host's
+// window, and its window takes the input focus on every click: keys the host
+// wants (Space plays) would end there. Each new window gets its own hand-back.
+void TamsioEditor::parentHierarchyChanged()
+{
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_VST3)
+        return;
+
+    hostKeyboardFocus.reset();
+    if (auto* peer = getPeer())
+        if (auto* hostWindow = EmbeddedKeyboardFocus::hostWindowOf (*peer))
+            hostKeyboardFocus = std::make_unique<EmbeddedKeyboardFocus> (*this, hostWindow);
 }
 
 void TamsioEditor::applyWindowRules()

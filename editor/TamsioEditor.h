@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorDialog.h"
+#include "editor/EmbeddedKeyboardFocus.h"
 #include "editor/NoiseFileDialog.h"
 #include "editor/UrlLauncher.h"
 #include "editor/controls/HeaderPillButton.h"
@@ -49,6 +50,7 @@ public:
 
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -266,6 +268,9 @@ private:
     std::unique_ptr<SettingsPopoverOverlay> settingsOverlay;
     std::unique_ptr<AboutPopoverOverlay> aboutOverlay;
     std::unique_ptr<UpdateModalOverlay> updateOverlay;
+
+    // Only in the VST3 module; the CLAP layer gives keys back itself.
+    std::unique_ptr<EmbeddedKeyboardFocus> hostKeyboardFocus;
 
     juce::Rectangle<int> logoArea { 12, 8, 200, 40 };
 

@@ -45,6 +45,11 @@ namespace
 
 void TamsioEditor::timerCallback()
 {
+    // The host may also move the input focus into the editor's window itself,
+    // as some do when their own window is activated, with no click to follow.
+    if (hostKeyboardFocus != nullptr)
+        hostKeyboardFocus->settle();
+
     if (restoreSizeStep())
         return;
 

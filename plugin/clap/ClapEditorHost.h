@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EmbeddedKeyboardFocus.h"
+#include "editor/EmbeddedKeyboardFocus.h"
 
 #include <clap/ext/gui.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
 #include <functional>
@@ -559,6 +560,23 @@ namespace
             ASSERT_TRUE (waitForStillPicture());
             clickAt (saveAsUserPreset);
             ASSERT_TRUE (waitForStillPicture());
+            ASSERT_TRUE (runLoopUntil ([&] { return moduleHasTheKeyboard(); })) << "the name field did not take the keyboard";
+        }
+
+        // The host's window that the module's window was attached inside:
+        // what the framework's hosting embeds it with.
+        unsigned long hostWindow() const
+        {
+            for (auto* child : shown->editor->getChildren())
+                if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+                    return embedding->getHostWindowID();
+            return 0;
+        }
+
+        bool hostHasTheKeyboard() const { return input.inputFocus() == hostWindow(); }
+        bool moduleHasTheKeyboard() const
+        {
+            return input.focusIsWithin (hostWindow()) && input.inputFocus() != hostWindow();
         }
 
         XTestInput input;
@@ -574,6 +592,7 @@ TEST_F (Vst3Keyboard, SpaceAndReturnAfterClicksChangeNothingInTheEditor)
     {
         clickAt (spot);
         input.moveTo (origin.x + 1200, origin.y + 700);  // no hover tip in the pictures
+        EXPECT_TRUE (runLoopUntil ([&] { return hostHasTheKeyboard(); })) << "after a click on " << spot.what;
         ASSERT_TRUE (waitForStillPicture());
         const auto before = picture();
 
@@ -590,11 +609,14 @@ TEST_F (Vst3Keyboard, TypingANameIntoTheSaveDialogAndReturnWritesThatPreset)
     openSaveDialog();
     input.key ("a", true);
     input.type ("Take Two");
+    runLoop (200);
+    EXPECT_TRUE (moduleHasTheKeyboard()) << "the field lost the keyboard while it was being edited";
     for (const char* key : { "Home", "Delete", "End", "Left", "BackSpace" })
         input.key (key);
     input.key ("Return");
     EXPECT_TRUE (runLoopUntil ([] { return presetsFolder().getChildFile ("ake To.tspreset").existsAsFile(); }))
         << "the typed name was not saved";
+    EXPECT_TRUE (runLoopUntil ([&] { return hostHasTheKeyboard(); })) << "the keyboard was not given back";
 
     // Back with the host: a Return acts on nothing in the editor.
     input.moveTo (origin.x + 1200, origin.y + 700);
@@ -616,6 +638,7 @@ TEST_F (Vst3Keyboard, AnExistingPresetIsReplacedOnlyAfterTheUserSaysSo)
     input.key ("Return");  // the offered name is that preset's
     ASSERT_TRUE (waitForStillPicture());
     input.key ("Escape");  // Cancel
+    EXPECT_TRUE (runLoopUntil ([&] { return hostHasTheKeyboard(); })) << "the keyboard was not given back";
     runLoop (400);
     EXPECT_EQ (file.loadFileAsString(), "the user's own preset");
 

@@ -19,6 +19,10 @@ public:
     // it without needing it.
     void settle();
 
+    // The window that peer's window was made inside, or nullptr when it lies
+    // on the desktop itself.
+    static void* hostWindowOf (juce::ComponentPeer& peer);
+
 private:
     void mouseUp (const juce::MouseEvent&) override;
     void globalFocusChanged (juce::Component* focusedComponent) override;

@@ -1,7 +1,7 @@
 #if ! defined (_WIN32)
  #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1  // the framework's own X11 connection and symbols
 #endif
-#include "EmbeddedKeyboardFocus.h"
+#include "editor/EmbeddedKeyboardFocus.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -63,6 +63,13 @@ void EmbeddedKeyboardFocus::giveInputFocusToHost() const
     SetFocus (static_cast<HWND> (hostWindow));
 }
 
+void* EmbeddedKeyboardFocus::hostWindowOf (juce::ComponentPeer& peer)
+{
+    return (GetWindowLongPtr (static_cast<HWND> (peer.getNativeHandle()), GWL_STYLE) & WS_CHILD) != 0
+               ? GetParent (static_cast<HWND> (peer.getNativeHandle()))
+               : nullptr;
+}
+
 #else
 
 bool EmbeddedKeyboardFocus::editorWindowHasInputFocus() const
@@ -89,6 +96,25 @@ void EmbeddedKeyboardFocus::giveInputFocusToHost() const
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xSetInputFocus (display, reinterpret_cast<::Window> (hostWindow), RevertToParent, CurrentTime);
     juce::X11Symbols::getInstance()->xFlush (display);
+}
+
+void* EmbeddedKeyboardFocus::hostWindowOf (juce::ComponentPeer& peer)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return nullptr;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int childCount = 0;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto found = juce::X11Symbols::getInstance()->xQueryTree (windowSystem->getDisplay(),
+                                                                     reinterpret_cast<::Window> (peer.getNativeHandle()),
+                                                                     &root, &parent, &children, &childCount);
+    if (children != nullptr)
+        juce::X11Symbols::getInstance()->xFree (children);
+
+    return found != 0 && parent != root ? reinterpret_cast<void*> (parent) : nullptr;
 }
 
 #endif
