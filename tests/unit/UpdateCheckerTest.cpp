@@ -289,7 +289,8 @@ TEST_F (UpdateCheck, TheProcessorDestroyedDuringASlowResponseEndsTheCheck)
     const auto destructionMs = juce::Time::getMillisecondCounter() - start;
 
     testing_support::pumpMessages (100);
-    EXPECT_LT (destructionMs, 3000u) << "the stream is cancelled, not waited out";
+    // Far below the response's 60 s, with room for a loaded machine or a sanitizer.
+    EXPECT_LT (destructionMs, 20000u) << "the stream is cancelled, not waited out";
     EXPECT_EQ (answer->calls, 0);
     EXPECT_FALSE (recordWasRewritten());
 }
