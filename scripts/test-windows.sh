@@ -20,12 +20,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # test's synthetic mouse events are not what the framework takes for a held
 # button there; and closing the framework's WinINet request from another
 # thread does not end a read that waits on the server under wine, so a
-# cancelled slow check takes the stream's whole timeout; the
-# hover-tip test moves the one pointer that every shard shares.
+# cancelled slow check takes the stream's whole timeout (and a cancelled TLS
+# handshake that the server never answers waits for good); the hover-tip test
+# moves the one pointer that every shard shares.
 wine_cannot_run=(
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
     UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
+    UpdateCheck.TheProcessorDestroyedDuringAHandshakeThatIsNeverAnsweredEndsTheCheckAtOnce
     ViewsInEditor.HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen
 )
 
@@ -36,9 +38,13 @@ shards=2
 # One shard of a suite, its output and exit code into files beside log. Each
 # shard runs on a wine desktop of its own: Windows gives a click to the window
 # on top at its point, and another shard's window must never be that one.
+# The keyboard tests drive the one pointer and keyboard focus of the display:
+# they run after the shards, one suite at a time.
+keyboard_tests='*Keyboard*'
+
 run_shard() {
     local suite="$1" shard="$2" log="$3" filter rc=0 name
-    filter="-$(IFS=:; echo "${wine_cannot_run[*]}")"
+    filter="-$(IFS=:; echo "${wine_cannot_run[*]}"):$keyboard_tests"
     name="$(basename "$suite" .exe)"
     rm -f "$log.xml"
     # The suite's own folder is the working folder, on wine's drive Z:.
@@ -51,6 +57,13 @@ run_shard() {
     if [ "$rc" = 0 ] && ! grep -q '<testsuites [^>]*failures="0"[^>]*errors="0"' "$log.xml" 2>/dev/null; then
         rc=1
     fi
+    echo "$rc" > "$log.rc"
+}
+
+run_keyboard_tests() {
+    local suite="$1" log="$2" rc=0
+    (cd "$(dirname "$suite")" &&
+     timeout 600 wine "$suite" --gtest_brief=1 --gtest_filter="$keyboard_tests") > "$log" 2>&1 || rc=$?
     echo "$rc" > "$log.rc"
 }
 
@@ -82,6 +95,17 @@ run_suites() {
                 failed=$((failed + 1))
             fi
         done
+    done
+
+    for suite in "${suites[@]}"; do
+        log="$logs/$(basename "$suite" .exe).keyboard"
+        run_keyboard_tests "$suite" "$log"
+        echo "== $(basename "$suite"), keyboard tests alone, under wine"
+        grep -v -e '^wine: ' -e 'rundll32' "$log" || true
+        if [ "$(cat "$log.rc")" != 0 ]; then
+            echo "FAILED under wine: $(basename "$suite") keyboard tests (exit $(cat "$log.rc"))"
+            failed=$((failed + 1))
+        fi
     done
 
     wineserver --kill || true

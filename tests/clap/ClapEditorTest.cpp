@@ -49,6 +49,27 @@ namespace
             return wanted;
         }
 
+        // The editor created and embedded in parent; false, with no editor
+        // left, on a display the test cannot reach.
+        static bool openEmbedded (PluginInstance& instance, const HostWindow& parent)
+        {
+            EXPECT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
+            if (parent.exists())
+            {
+                EXPECT_TRUE (parent.embed (instance));
+                return true;
+            }
+            instance.gui->destroy (instance.plugin);
+            return false;
+        }
+
+        void closeEmbedded (PluginInstance& instance)
+        {
+            instance.gui->hide (instance.plugin);
+            instance.gui->destroy (instance.plugin);
+            host.runMainLoop (instance.plugin, 50);
+        }
+
         TestHost host;
     };
 }
@@ -137,9 +158,7 @@ TEST_F (ClapEditorWindow, TakesTheHostsSizeOnceTheOpeningsRestoreIsOver)
     EXPECT_FALSE (instance.gui->set_size (instance.plugin, 1500, 700)) << "a size off the ratio is adjusted";
     EXPECT_EQ (sizeOf (instance), Size (1224, 700));
 
-    instance.gui->hide (instance.plugin);
-    instance.gui->destroy (instance.plugin);
-    host.runMainLoop (instance.plugin, 50);
+    closeEmbedded (instance);
 }
 
 // A host that refuses the editor's own resize keeps its window as it was: the
@@ -149,14 +168,9 @@ TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
 {
     host.refusesResizes = true;
     PluginInstance instance (host);
-    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
     const HostWindow parent (1700, 1000);
-    if (! parent.exists())
-    {
-        instance.gui->destroy (instance.plugin);
+    if (! openEmbedded (instance, parent))
         GTEST_SKIP() << testing_support::missingDisplayMessage();
-    }
-    ASSERT_TRUE (parent.embed (instance));
 
     // Within the opening's restore the editor asks for its opening size back.
     ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1360, 778));
@@ -166,7 +180,5 @@ TEST_F (ClapEditorWindow, AResizeTheHostRefusesLeavesTheEditorAtTheHostsSize)
     host.runMainLoop (instance.plugin, 2000);
     EXPECT_EQ (sizeOf (instance), Size (1360, 778)) << "the editor kept a size the host refused";
 
-    instance.gui->hide (instance.plugin);
-    instance.gui->destroy (instance.plugin);
-    host.runMainLoop (instance.plugin, 50);
+    closeEmbedded (instance);
 }

@@ -8,7 +8,12 @@
 #include <sstream>
 
 #if TAMSIO_TEST_HAVE_X11
+ #include "tests/support/EditorClickSpots.h"
  #include "tests/support/x11/XTestInput.h"
+#elif defined (_WIN32)
+ #include "tests/support/EditorClickSpots.h"
+ #include "tests/support/win32/Win32Input.h"
+ #include <windows.h>
 #endif
 
 using namespace clap_test;
@@ -16,16 +21,8 @@ using namespace clap_test;
 #if TAMSIO_TEST_HAVE_X11
 namespace
 {
-    // Where a user clicks, in the editor's own coordinates at its default
-    // size of 1140 x 652.
-    struct Spot { int x, y; const char* what; };
-    constexpr Spot masterPill { 268, 27, "the master pill" };
-    constexpr Spot previousPreset { 399, 27, "the previous-preset chevron" };
-    constexpr Spot presetTrigger { 530, 27, "the preset trigger" };
-    constexpr Spot nextPreset { 664, 27, "the next-preset chevron" };
-    constexpr Spot fineTune { 989, 591, "FINE-TUNE" };
-    constexpr Spot saveAsUserPreset { 530, 486, "+ SAVE CURRENT AS USER PRESET" };
-    constexpr int editorWidth = 1140, editorHeight = 652;
+    using namespace editor_click_spots;
+    constexpr int editorWidth = editor_click_spots::width, editorHeight = editor_click_spots::height;
 
     std::filesystem::path productFolder()
     {
@@ -86,22 +83,10 @@ namespace
             return input.capture (origin.first, origin.second, editorWidth, editorHeight);
         }
 
-        // The editor draws on a timer: the picture counts once it stays the
-        // same over a few of its ticks.
         bool waitForStillPicture()
         {
-            auto last = picture();
-            int stillFor = 0;
-            bool still = false;
-            run (15000, [&]
-            {
-                auto now = picture();
-                stillFor = (now == last && ! now.empty()) ? stillFor + 1 : 0;
-                last = std::move (now);
-                still = stillFor >= 8;
-                return still;
-            });
-            return still;
+            return input.waitForStillArea (origin.first, origin.second, editorWidth, editorHeight,
+                                           [&] (const std::function<bool()>& still) { return waitFor (still); });
         }
 
         void clickAt (const Spot& spot)
@@ -215,6 +200,63 @@ TEST_F (ClapKeyboard, AnExistingPresetIsReplacedOnlyAfterTheUserSaysSo)
     input.key ("Return");  // Replace
     EXPECT_TRUE (waitFor ([&] { return contentOf (file) != "the user's own preset"; }));
     EXPECT_EQ (std::distance (std::filesystem::directory_iterator (presetsFolder()), {}), 1);
+}
+#elif defined (_WIN32)
+// The same rules on Windows, in one test so that no other keyboard test runs
+// beside it: a click leaves the keyboard with the host's window, the name
+// field takes it while the dialog is open and gives it back when it closes.
+TEST (ClapKeyboard, OnWindowsOnlyTheNameFieldTakesTheKeyboardFromTheHost)
+{
+    using namespace editor_click_spots;
+    const auto product = std::filesystem::path (std::getenv ("TAMSIO_APPLICATION_DATA")) / "Tamsio";
+    std::filesystem::create_directories (product);
+    std::ofstream (product / "ui_settings.json", std::ios::trunc)
+        << "{\"editorWidth\": 1140, \"editorHeight\": 652, \"showTooltips\": true}";
+    std::filesystem::remove_all (product / "Presets");
+
+    TestHost host;
+    PluginInstance instance (host);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, platformWindowApi, false));
+    const HostWindow parent (1240, 760);
+    ASSERT_TRUE (parent.exists());
+    ASSERT_TRUE (parent.embed (instance));
+    const auto hostWindow = reinterpret_cast<HWND> (parent.nativeId());
+    SetForegroundWindow (hostWindow);
+    SetFocus (hostWindow);
+    host.runMainLoop (instance.plugin, 1500);
+
+    POINT origin {};
+    ClientToScreen (hostWindow, &origin);
+    Win32Input input;
+    const auto clickAt = [&] (const Spot& spot)
+    {
+        input.click (origin.x + spot.x, origin.y + spot.y);
+        host.runMainLoop (instance.plugin, 500);
+    };
+    const auto waitFor = [&] (const std::function<bool()>& condition)
+    {
+        host.runMainLoop (instance.plugin, 15000, condition);
+        return condition();
+    };
+    const auto hostHasTheKeyboard = [&] { return input.inputFocus() == parent.nativeId(); };
+    const auto fieldHasTheKeyboard = [&] { return input.focusIsWithin (parent.nativeId()) && ! hostHasTheKeyboard(); };
+
+    clickAt (fineTune);
+    EXPECT_TRUE (waitFor (hostHasTheKeyboard)) << "a click on FINE-TUNE kept the keyboard";
+
+    clickAt (presetTrigger);
+    clickAt (saveAsUserPreset);
+    ASSERT_TRUE (waitFor (fieldHasTheKeyboard)) << "the name field did not take the keyboard";
+    input.key ("a", true);
+    input.type ("Win Take");
+    input.key ("Return");
+    EXPECT_TRUE (waitFor ([&] { return std::filesystem::exists (product / "Presets" / "Win Take.tspreset"); }));
+    EXPECT_TRUE (waitFor (hostHasTheKeyboard)) << "the keyboard was not given back";
+
+    instance.gui->hide (instance.plugin);
+    instance.gui->destroy (instance.plugin);
+    host.runMainLoop (instance.plugin, 50);
+    std::filesystem::remove_all (product / "Presets");
 }
 #else
 TEST (ClapKeyboard, NeedsAnXDisplay)

@@ -381,6 +381,7 @@ TEST (EditorLayoutArea, IsTheLargestSizeOnTheRatioWithinTheLimitsThatTheWindowHo
 // the rest shows background.
 TEST_F (EditorFrame, AHostForcedSizeLaysTheEditorOutAtItsLayoutSize)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     const struct { Size forced, layout; } cases[] = {
         { { 1900, 1150 }, { 1680, 960 } },
         { { 1400, 900 }, { 1400, 801 } },
@@ -429,6 +430,7 @@ TEST_F (EditorFrame, AHostForcedSizeLaysTheEditorOutAtItsLayoutSize)
 // another size stores the size the editor then lays itself out at.
 TEST_F (EditorFrame, AChosenSizeIsStoredAsTheHostAnsweredIt)
 {
+    TAMSIO_SKIP_WITHOUT_DISPLAY();
     struct AnsweringHost : juce::Component
     {
         AnsweringHost (juce::Component& editorToHost, Size answerToGive) : editor (editorToHost), answer (answerToGive)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #if TAMSIO_TEST_HAVE_XTEST
+ #include "tests/support/EditorClickSpots.h"
  #include "tests/support/x11/XTestInput.h"
 #endif
 
@@ -416,15 +417,7 @@ TEST_F (Vst3Module, HostResizingKeepsTheEditorsAspectRatioAndLimits)
 #if TAMSIO_TEST_HAVE_XTEST
 namespace
 {
-    // Where a user clicks, in the editor's own coordinates at its default
-    // size of 1140 x 652.
-    struct Spot { int x, y; const char* what; };
-    constexpr Spot masterPill { 268, 27, "the master pill" };
-    constexpr Spot previousPreset { 399, 27, "the previous-preset chevron" };
-    constexpr Spot presetTrigger { 530, 27, "the preset trigger" };
-    constexpr Spot nextPreset { 664, 27, "the next-preset chevron" };
-    constexpr Spot fineTune { 989, 591, "FINE-TUNE" };
-    constexpr Spot saveAsUserPreset { 530, 486, "+ SAVE CURRENT AS USER PRESET" };
+    using namespace editor_click_spots;
 
     // Runs the host's message loop for this long: for a check that a key or
     // click changed nothing meanwhile.
@@ -468,22 +461,12 @@ namespace
             presetsFolder().deleteRecursively();
         }
 
-        std::vector<std::uint32_t> picture() const { return input.capture (origin.x, origin.y, 1140, 652); }
+        std::vector<std::uint32_t> picture() const { return input.capture (origin.x, origin.y, width, height); }
 
-        // The editor draws on a timer: the picture counts once it stays the
-        // same over a few of its ticks.
         bool waitForStillPicture()
         {
-            auto last = picture();
-            int stillFor = 0;
-            return runLoopUntil ([&]
-            {
-                juce::Thread::sleep (15);
-                auto now = picture();
-                stillFor = (now == last && ! now.empty()) ? stillFor + 1 : 0;
-                last = std::move (now);
-                return stillFor >= 8;
-            });
+            return input.waitForStillArea (origin.x, origin.y, width, height,
+                                           [] (const std::function<bool()>& still) { return runLoopUntil (still); });
         }
 
         void clickAt (const Spot& spot)

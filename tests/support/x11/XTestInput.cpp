@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <cctype>
+#include <chrono>
 
 XTestInput::XTestInput()
 {
@@ -43,33 +44,35 @@ void XTestInput::click (int x, int y)
     sync();
 }
 
+namespace
+{
+    // One press and release, with a modifier key (0 for none) held around it.
+    void pressKey (Display* display, unsigned long keysym, unsigned long modifierKeysym)
+    {
+        const auto code = XKeysymToKeycode (display, keysym);
+        const auto modifier = modifierKeysym != 0 ? XKeysymToKeycode (display, modifierKeysym) : 0;
+        if (modifier != 0)
+            XTestFakeKeyEvent (display, modifier, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        if (modifier != 0)
+            XTestFakeKeyEvent (display, modifier, False, CurrentTime);
+    }
+}
+
 void XTestInput::key (const char* keysymName, bool withControl)
 {
-    const auto code = XKeysymToKeycode (display, XStringToKeysym (keysymName));
-    const auto control = XKeysymToKeycode (display, XK_Control_L);
-    if (withControl)
-        XTestFakeKeyEvent (display, control, True, CurrentTime);
-    XTestFakeKeyEvent (display, code, True, CurrentTime);
-    XTestFakeKeyEvent (display, code, False, CurrentTime);
-    if (withControl)
-        XTestFakeKeyEvent (display, control, False, CurrentTime);
+    pressKey (display, XStringToKeysym (keysymName), withControl ? XK_Control_L : 0);
     sync();
 }
 
 void XTestInput::type (const std::string& text)
 {
-    const auto shift = XKeysymToKeycode (display, XK_Shift_L);
     for (const char c : text)
     {
-        const char name[2] = { static_cast<char> (std::tolower (static_cast<unsigned char> (c))), 0 };
-        const auto code = XKeysymToKeycode (display, c == ' ' ? XK_space : XStringToKeysym (name));
-        const bool upper = std::isupper (static_cast<unsigned char> (c)) != 0;
-        if (upper)
-            XTestFakeKeyEvent (display, shift, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (upper)
-            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+        const auto letter = static_cast<unsigned char> (c);
+        const char name[2] = { static_cast<char> (std::tolower (letter)), 0 };
+        pressKey (display, c == ' ' ? XK_space : XStringToKeysym (name), std::isupper (letter) != 0 ? XK_Shift_L : 0);
     }
     sync();
 }
@@ -121,4 +124,23 @@ std::vector<std::uint32_t> XTestInput::capture (int x, int y, int width, int hei
             pixels.push_back (static_cast<std::uint32_t> (XGetPixel (image, column, row) & 0xffffff));
     XDestroyImage (image);
     return pixels;
+}
+
+bool XTestInput::waitForStillArea (int x, int y, int width, int height, const RunUntil& runUntil) const
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto stillFor = std::chrono::milliseconds (300);  // several of a 33 ms timer's ticks
+
+    auto last = capture (x, y, width, height);
+    auto lastChange = Clock::now();
+    return runUntil ([&]
+    {
+        auto now = capture (x, y, width, height);
+        if (now != last || now.empty())
+        {
+            last = std::move (now);
+            lastChange = Clock::now();
+        }
+        return Clock::now() - lastChange >= stillFor;
+    });
 }

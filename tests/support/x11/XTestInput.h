@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,12 @@ public:
 
     // The root window's pixels in this area, one 0xRRGGBB value each.
     std::vector<std::uint32_t> capture (int x, int y, int width, int height) const;
+
+    // Runs the host's loop (runUntil runs it until its condition holds or its
+    // own deadline passes, and says which) until the area's pixels have stayed
+    // the same for a while: a window that draws on a timer has then drawn.
+    using RunUntil = std::function<bool (const std::function<bool()>&)>;
+    bool waitForStillArea (int x, int y, int width, int height, const RunUntil& runUntil) const;
 
 private:
     void sync() const;
