@@ -11,8 +11,9 @@ export WINEPREFIX="$build/wine-prefix"
 # goes there, so it stays in the build folder instead of the user's own.
 export XDG_DATA_HOME="$build/wine-data"
 export WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs them, and asking for them stalls.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs them, and asking for them stalls. No
+# debugger either: a suite that crashes ends at once instead of waiting on it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 # Tests that wine cannot run as Windows would. The framework hands a window's
 # repaints to the system only at the display's vertical blank, and wine 8's
