@@ -1,4 +1,5 @@
 #include "engine/NoiseProfileFile.h"
+#include "engine/UserFileReader.h"
 #include "engine/WholeFileWriter.h"
 
 #include <array>
@@ -10,24 +11,13 @@ namespace
 
 bool NoiseProfileFile::read (const juce::File& file, float* destination)
 {
-    const auto size = file.getSize();
-    if (size < profileBytes || size > largestProfileFile)
-        return false;
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return false;
-
-    // The file may have changed since its size was taken: read one byte more
-    // than the largest accepted file and check what actually arrived.
-    std::array<char, static_cast<size_t> (largestProfileFile) + 1> bytes;
-    const auto numRead = stream.read (bytes.data(), static_cast<int> (bytes.size()));
-    if (numRead < profileBytes || numRead > largestProfileFile)
+    const auto bytes = UserFileReader::read (file, static_cast<size_t> (largestProfileFile));
+    if (! bytes || bytes->getSize() < static_cast<size_t> (profileBytes))
         return false;
 
     for (int i = 0; i < numValues; ++i)
     {
-        const auto bits = juce::ByteOrder::littleEndianInt (bytes.data() + 4 * i);
+        const auto bits = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes->getData()) + 4 * i);
         std::memcpy (destination + i, &bits, sizeof (float));
     }
     return true;

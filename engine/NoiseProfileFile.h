@@ -12,7 +12,8 @@ public:
 
     // Reads exactly numValues floats into destination. Only files of
     // profileBytes plus a remainder of at most 3 bytes (which is ignored) can
-    // hold a profile: any other size is refused before anything is read.
+    // hold a profile: any other size, or anything but a regular file
+    // (UserFileReader), is refused before anything is read.
     static bool read (const juce::File& file, float* destination);
 
     // Writes numValues floats through a temporary file that replaces the

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -82,11 +82,17 @@ namespace
     // The parser keeps a repeated attribute and the value tree then reads the
     // first copy but writes back the last, so such a blob (which no
     // conforming XML parser accepts) would not restore as it was saved.
+    // The attributes are taken as the value tree will take them, in one pass:
+    // the element's own access by index walks its list from the start.
     bool hasRepeatedAttribute (const juce::XmlElement& element)
     {
-        std::set<juce::String> names;
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (! names.insert (element.getAttributeName (i)).second)
+        juce::NamedValueSet attributes;
+        attributes.setFromXmlAttributes (element);
+
+        // Identifiers are pooled: equal names share one text.
+        std::unordered_set<const void*> names;
+        for (int i = 0; i < attributes.size(); ++i)
+            if (! names.insert (attributes.getName (i).getCharPointer().getAddress()).second)
                 return true;
 
         for (const auto* child : element.getChildIterator())
@@ -104,7 +110,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= headerSize)
+    if (data == nullptr || sizeInBytes <= headerSize || sizeInBytes > maximumBytes)
         return {};
 
     const auto* bytes = static_cast<const char*> (data);

@@ -1,7 +1,10 @@
 #include "engine/TamsioProcessor.h"
 #include "engine/TamsioProcessorShared.h"
 #include "engine/LevelModeSettings.h"
+#include "engine/BoundedJson.h"
 #include "engine/PresetFileName.h"
+#include "engine/StateBlob.h"
+#include "engine/UserFileReader.h"
 #include "engine/UserFolders.h"
 #include "engine/WholeFileWriter.h"
 
@@ -11,9 +14,8 @@ namespace
 {
     constexpr const char* initPresetName = "INIT - Default";
 
-    // A state blob with a profile is about 14 kB; a preset file far larger
-    // than any state is not read into memory.
-    constexpr juce::int64 maximumPresetFileBytes = 4 * 1024 * 1024;
+    // The settings are one short line; anything far longer is not read.
+    constexpr size_t maximumUiSettingsBytes = 64 * 1024;
     constexpr int minimumEditorWidth = 940, maximumEditorWidth = 1680;
     constexpr int minimumEditorHeight = 538, maximumEditorHeight = 960;
 }
@@ -160,16 +162,8 @@ void TamsioProcessor::loadUserPreset (const juce::String& name)
         return;
 
     const auto file = files.getFirst();
-    const auto size = file.getSize();
-    if (size <= 0 || size > maximumPresetFileBytes)
-        return;
-
-    juce::FileInputStream in (file);
-    juce::MemoryBlock data;
-    if (! in.openedOk() || static_cast<juce::int64> (in.readIntoMemoryBlock (data, static_cast<ssize_t> (size))) != size)
-        return;
-
-    if (! applyState (data.getData(), static_cast<int> (data.getSize())))
+    const auto data = UserFileReader::read (file, StateBlob::maximumBytes);
+    if (! data || ! applyState (data->getData(), static_cast<int> (data->getSize())))
         return;
 
     currentPresetName = file.getFileNameWithoutExtension();
@@ -209,11 +203,11 @@ void TamsioProcessor::saveUiSettings()
 
 void TamsioProcessor::loadUiSettings()
 {
-    const auto file = getUiSettingsFile();
-    if (! file.existsAsFile())
+    const auto text = UserFileReader::readText (getUiSettingsFile(), maximumUiSettingsBytes);
+    if (! text)
         return;
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = BoundedJson::parse (*text);
     const auto* settings = parsed.getDynamicObject();
     if (settings == nullptr)
         return;

@@ -18,6 +18,30 @@ namespace
                 return false;
         return true;
     }
+
+    bool isExtraProperty (const juce::Identifier& name)
+    {
+        for (const auto* extra : { &StateIds::noiseProfile, &StateIds::noiseProfileValid, &StateIds::editorWidth,
+                                   &StateIds::editorHeight, &StateIds::currentPresetName, &StateIds::showTooltips })
+            if (name == *extra)
+                return true;
+        return false;
+    }
+
+    // The restored tree keeps the extra properties, in the order the state
+    // holds them, and the parameter entries; any other root attribute is
+    // dropped, so a state written later holds only what a state is made of.
+    juce::ValueTree withOnlyStateProperties (const juce::ValueTree& restored)
+    {
+        juce::ValueTree tree (restored.getType());
+        for (int i = 0; i < restored.getNumProperties(); ++i)
+            if (const auto name = restored.getPropertyName (i); isExtraProperty (name))
+                tree.setProperty (name, restored[name], nullptr);
+
+        for (const auto& child : restored)
+            tree.appendChild (child.createCopy(), nullptr);
+        return tree;
+    }
 }
 
 void TamsioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -50,7 +74,7 @@ bool TamsioProcessor::applyState (const void* data, int sizeInBytes)
         || ! hasOnlyFiniteParameterValues (*xml))
         return false;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = withOnlyStateProperties (juce::ValueTree::fromXml (*xml));
 
     // Moving the parameters ends no gesture, so the host is not told; the
     // flag also keeps a host that ends one meanwhile from marking the project.

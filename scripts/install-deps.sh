@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source dpf-source
           xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev alsa-utils valgrind
-          fonts-inter fonts-dejavu-core libcurl4-openssl-dev libxtst-dev)
+          fonts-inter fonts-dejavu-core libcurl4-openssl-dev libxtst-dev patch)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,9 +5,10 @@
 #include <juce_core/juce_core.h>
 
 // What the download server's manifest says, checked as the outside input it
-// is: a JSON object whose "version" is a well-formed version number, and whose
-// "windows_download_url" is taken only when the link rules allow it (the
-// downloads page stands in for it otherwise).
+// is: a JSON object, nested no deeper than BoundedJson takes, whose "version"
+// is a well-formed version number, and whose "windows_download_url" is taken
+// only when the link rules allow it (the downloads page stands in for it
+// otherwise).
 struct UpdateManifest
 {
     bool ok = false;
@@ -15,8 +16,4 @@ struct UpdateManifest
     juce::String downloadUrl;
 
     static UpdateManifest parse (const juce::String& body, const UpdateUrlRules& linkRules);
-
-    // Deeper nesting is refused before the framework's recursive parser sees
-    // it; a manifest needs one level.
-    static constexpr int maximumNesting = 16;
 };

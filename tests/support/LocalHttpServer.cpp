@@ -63,6 +63,11 @@ namespace testing_support
         return "http://127.0.0.1:" + juce::String (port);
     }
 
+    juce::String LocalHttpServer::httpsOrigin() const
+    {
+        return "https://127.0.0.1:" + juce::String (port);
+    }
+
     void LocalHttpServer::respond (const juce::String& path, Response response)
     {
         const std::lock_guard<std::mutex> lock (routeLock);
@@ -87,7 +92,10 @@ namespace testing_support
             if (listener.waitUntilReady (true, pollMs) != 1)
                 continue;
             if (std::unique_ptr<juce::StreamingSocket> connection { listener.waitForNextConnection() })
+            {
+                ++connections;
                 serve (*connection);
+            }
         }
     }
 

@@ -34,9 +34,13 @@ namespace testing_support
 
         // "http://127.0.0.1:<port>"
         juce::String origin() const;
+        // "https://127.0.0.1:<port>": the server speaks no TLS, so a client's
+        // handshake there is accepted and never answered.
+        juce::String httpsOrigin() const;
 
         void respond (const juce::String& path, Response response);
         int requestCount() const noexcept { return requests.load(); }
+        int connectionCount() const noexcept { return connections.load(); }
 
     private:
         void run();
@@ -50,6 +54,7 @@ namespace testing_support
         mutable std::mutex routeLock;
         std::map<juce::String, Response> routes;
         std::atomic<int> requests { 0 };
+        std::atomic<int> connections { 0 };
         std::atomic<bool> stopping { false };
         juce::WaitableEvent stopped { true };
         std::thread thread;

@@ -61,6 +61,31 @@ namespace
         return response;
     }
 
+    // A processor whose check of the server at origin is running until the
+    // test destroys the processor, as a host does.
+    struct CheckBeingDestroyed
+    {
+        explicit CheckBeingDestroyed (const juce::String& origin)
+        {
+            processor->updateChecker.useLocalServerForTesting (origin);
+            processor->updateChecker.startCheck ("3.9.3", recordInto (answer));
+        }
+
+        // How long the destruction took; the messages it may have posted are
+        // then delivered.
+        juce::uint32 destroyProcessor()
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+            processor.reset();
+            const auto destructionMs = juce::Time::getMillisecondCounter() - start;
+            testing_support::pumpMessages (100);
+            return destructionMs;
+        }
+
+        std::shared_ptr<Answer> answer = std::make_shared<Answer>();
+        std::unique_ptr<TamsioProcessor> processor = std::make_unique<TamsioProcessor>();
+    };
+
     class UpdateCheck : public ::testing::Test
     {
     protected:
@@ -278,20 +303,29 @@ TEST_F (UpdateCheck, TheProcessorDestroyedDuringASlowResponseEndsTheCheck)
 {
     server.respond (manifestPath, manifest (R"({"version": "3.10.0"})", 60000));
 
-    auto answer = std::make_shared<Answer>();
-    auto processor = std::make_unique<TamsioProcessor>();
-    processor->updateChecker.useLocalServerForTesting (server.origin());
-    processor->updateChecker.startCheck ("3.9.3", recordInto (answer));
+    CheckBeingDestroyed check (server.origin());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requestCount() > 0; })) << "the request reached the server";
 
-    const auto start = juce::Time::getMillisecondCounter();
-    processor.reset();
-    const auto destructionMs = juce::Time::getMillisecondCounter() - start;
-
-    testing_support::pumpMessages (100);
     // Far below the response's 60 s, with room for a loaded machine or a sanitizer.
-    EXPECT_LT (destructionMs, 20000u) << "the stream is cancelled, not waited out";
-    EXPECT_EQ (answer->calls, 0);
+    EXPECT_LT (check.destroyProcessor(), 20000u) << "the stream is cancelled, not waited out";
+    EXPECT_EQ (check.answer->calls, 0);
+    EXPECT_FALSE (recordWasRewritten());
+}
+
+// The server takes the connection and reads the client's TLS greeting as the
+// start of a request that never ends, so the handshake waits for an answer.
+TEST_F (UpdateCheck, TheProcessorDestroyedDuringAHandshakeThatIsNeverAnsweredEndsTheCheckAtOnce)
+{
+    CheckBeingDestroyed check (server.httpsOrigin());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.connectionCount() > 0; })) << "the connection reached the server";
+    // Well into the handshake, past the client's first short waits.
+    testing_support::pumpMessages (500);
+
+    // Waited out, the 5 s connection time-out would leave at least 4 s here;
+    // a cancelled one takes far less, even on a loaded machine or a sanitizer.
+    EXPECT_LT (check.destroyProcessor(), 3000u) << "the handshake is cancelled, not waited out to the connection time-out";
+    EXPECT_EQ (check.answer->calls, 0);
+    EXPECT_EQ (server.requestCount(), 0) << "no request got through";
     EXPECT_FALSE (recordWasRewritten());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #if TAMSIO_TEST_HAVE_XTEST
  #include "tests/support/EditorClickSpots.h"
@@ -281,6 +282,83 @@ TEST_F (Vst3Module, StateRoundTripsThroughTheHost)
         EXPECT_EQ (second->getParameters()[i]->getText (second->getParameters()[i]->getValue(), 100),
                    first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 100))
             << hostParameters[i].name;
+}
+
+namespace
+{
+    // The host's state with the module's own bytes in it (its component
+    // state, base64 text in the element "IComponent") changed.
+    juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState,
+                                          const std::function<void (juce::MemoryBlock&)>& change)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+        auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock state;
+        state.fromBase64Encoding (component->getAllSubText());
+        change (state);
+        component->deleteAllTextElements();
+        component->addTextElement (state.toBase64Encoding());
+
+        juce::MemoryBlock changed;
+        juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+        return changed;
+    }
+}
+
+// The module's state ends in the wrapper's private record: a zero size, the
+// record, its size as 8 bytes and the identifier "JUCEPrivateData". A size
+// that does not fit inside the state in front of it refuses the state whole.
+TEST_F (Vst3Module, AStateWhosePrivateRecordSizeDoesNotFitIsRefusedWhole)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    set (*first, "HPF Cutoff", 0.7f);
+    const auto savedCutoff = find (*first, "HPF Cutoff")->getCurrentValueAsText();
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+
+    constexpr juce::uint64 identifierBytes = 15, sizeBytes = 8;
+    juce::uint64 stateBytes = 0, writtenSize = 0;
+    withComponentState (hostState, [&] (juce::MemoryBlock& state)
+    {
+        stateBytes = state.getSize();
+        writtenSize = juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (state.getData()) + stateBytes - identifierBytes - sizeBytes);
+    });
+    ASSERT_GT (writtenSize, 0u);
+    const auto inFront = stateBytes - identifierBytes - sizeBytes;
+
+    struct Case { const char* what; juce::uint64 size; bool loads; };
+    const Case cases[] = {
+        { "the size as written", writtenSize, true },
+        { "0: no record, the rest read as the state", 0, true },
+        { "-1", ~juce::uint64 (0), false },
+        { "INT64_MAX", static_cast<juce::uint64> (std::numeric_limits<juce::int64>::max()), false },
+        { "2^32", juce::uint64 (1) << 32, false },
+        { "the state's length", stateBytes, false },
+        { "one more than the state's length", stateBytes + 1, false },
+        { "everything in front of the size: no room for the zero before it", inFront, false },
+        { "one byte more than fits", inFront - sizeBytes + 1, false },
+        { "all that fits: nothing is left for the state", inFront - sizeBytes, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto damaged = withComponentState (hostState, [&] (juce::MemoryBlock& state)
+        {
+            auto size = juce::ByteOrder::swapIfBigEndian (c.size);
+            state.copyFrom (&size, static_cast<int> (inFront), sizeof (size));
+        });
+        ASSERT_FALSE (damaged.isEmpty());
+
+        auto second = load();
+        ASSERT_NE (second, nullptr);
+        second->setStateInformation (damaged.getData(), static_cast<int> (damaged.getSize()));
+        EXPECT_EQ (find (*second, "HPF Cutoff")->getCurrentValueAsText(), c.loads ? savedCutoff : juce::String ("80 Hz"))
+            << c.what;
+    }
 }
 
 TEST_F (Vst3Module, AFreshInstanceRestoredFromTheHostsStateSoundsTheSame)
