@@ -45,8 +45,11 @@ function(tamsio_patch_juce_module module)
         file(WRITE "${stamp}" "${fingerprint}")
     endif()
 
-    # The module's own target and, for the plug-in client, one per format.
-    set(targets ${module} ${module}_utils)
+    # The module's own target and, for the plug-in client, one per format; a
+    # plug-in target that compiles the client's copy puts its folder first on
+    # its include path. The client's utilities stay the installed ones: they
+    # compile in the shared code target, against the installed headers.
+    set(targets ${module})
     foreach(kind VST3 VST AU AUv3 AAX Standalone Unity LV2)
         list(APPEND targets ${module}_${kind})
     endforeach()

@@ -11,8 +11,9 @@ export WINEPREFIX="$build/wine-prefix"
 # goes there, so it stays in the build folder instead of the user's own.
 export XDG_DATA_HOME="$build/wine-data"
 export WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs them, and asking for them stalls.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs them, and asking for them stalls. No
+# debugger either: a suite that crashes ends at once instead of waiting on it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 # Tests that wine cannot run as Windows would. The framework hands a window's
 # repaints to the system only at the display's vertical blank, and wine 8's
@@ -21,16 +22,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # button there; and closing the framework's WinINet request from another
 # thread does not end a read that waits on the server under wine, so a
 # cancelled slow check takes the stream's whole timeout (and a cancelled TLS
-# handshake that the server never answers waits for good); the update panel's
-# synthetic clicks on its buttons reach them only now and then under wine; the
-# hover-tip test moves the one pointer that both shards of a suite share.
+# handshake that the server never answers waits for good); the hover-tip test
+# moves the one pointer that every shard shares.
 wine_cannot_run=(
     BeforeAfterWaveform.RepaintsOnlyWhenRecordsArrive
     EditorFrame.AUserDragIsSavedOnceWhenItEndsAndOnlyWhenTheSizeChanged
     UpdateCheck.TheProcessorDestroyedDuringASlowResponseEndsTheCheck
     UpdateCheck.TheProcessorDestroyedDuringAHandshakeThatIsNeverAnsweredEndsTheCheckAtOnce
-    UpdatePanelInEditor.ARequestedCheckShowsCheckingThenItsResultAndLightsTheBadge
-    UpdatePanelInEditor.ClicksOnTheDimmedLayerCloseAndOnTheCardDoNot
     ViewsInEditor.HoverTipsStopWhileTheLibrarySettingsOrAboutPanelIsOpen
 )
 
@@ -38,18 +36,28 @@ wine_cannot_run=(
 # on its windows' messages).
 shards=2
 
-# One shard of a suite, its output and exit code into files beside log.
+# One shard of a suite, its output and exit code into files beside log. Each
+# shard runs on a wine desktop of its own: Windows gives a click to the window
+# on top at its point, and another shard's window must never be that one.
 # The keyboard tests drive the one pointer and keyboard focus of the display:
 # they run after the shards, one suite at a time.
 keyboard_tests='*Keyboard*'
 
 run_shard() {
-    local suite="$1" shard="$2" log="$3" filter rc=0
+    local suite="$1" shard="$2" log="$3" filter rc=0 name
     filter="-$(IFS=:; echo "${wine_cannot_run[*]}"):$keyboard_tests"
+    name="$(basename "$suite" .exe)"
+    rm -f "$log.xml"
     # The suite's own folder is the working folder, on wine's drive Z:.
     (cd "$(dirname "$suite")" &&
      GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-         timeout 1200 wine "$suite" --gtest_brief=1 --gtest_filter="$filter") > "$log" 2>&1 || rc=$?
+         timeout 1200 wine explorer "/desktop=$name-$shard,1920x1080" "$name.exe" --gtest_brief=1 \
+             --gtest_filter="$filter" "--gtest_output=xml:Z:${log//\//\\}.xml") > "$log" 2>&1 || rc=$?
+    # The desktop does not hand the suite's exit code back; its results file
+    # does, and a suite that died wrote none.
+    if [ "$rc" = 0 ] && ! grep -q '<testsuites [^>]*failures="0"[^>]*errors="0"' "$log.xml" 2>/dev/null; then
+        rc=1
+    fi
     echo "$rc" > "$log.rc"
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace
 {
     using testing_support::click;
@@ -32,7 +34,9 @@ namespace
             click (EditorTestAccess::presetTrigger (editor()));
             click (EditorTestAccess::presetOverlay (editor())->getSaveButton());
             auto* dialog = EditorTestAccess::activeDialog (editor());
-            EXPECT_NE (dialog, nullptr);
+            // Thrown rather than dereferenced: the test fails, not the suite.
+            if (dialog == nullptr)
+                throw std::runtime_error ("the save dialog did not open");
             return *dialog;
         }
 

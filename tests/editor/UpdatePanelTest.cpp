@@ -184,17 +184,7 @@ namespace
             return testing_support::pumpMessagesUntil ([&] { return panel().state == state && ! open.processor().updateChecker.checking.load(); });
         }
 
-        // A check recorded just now, so opening the editor starts none of its
-        // own: one would ask the real manifest host, and a request made while
-        // it runs would get its answer.
-        struct CheckedJustNow
-        {
-            CheckedJustNow() { UpdateChecker::getLastCheckFile().replaceWithText (juce::String (juce::Time::currentTimeMillis())); }
-            ~CheckedJustNow() { UpdateChecker::getLastCheckFile().deleteFile(); }
-        };
-
         LocalHttpServer server;
-        CheckedJustNow checkedJustNow;
         testing_support::OpenEditor open;
         std::vector<juce::String> opened;
     };

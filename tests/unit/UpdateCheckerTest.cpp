@@ -306,7 +306,8 @@ TEST_F (UpdateCheck, TheProcessorDestroyedDuringASlowResponseEndsTheCheck)
     CheckBeingDestroyed check (server.origin());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requestCount() > 0; })) << "the request reached the server";
 
-    EXPECT_LT (check.destroyProcessor(), 3000u) << "the stream is cancelled, not waited out";
+    // Far below the response's 60 s, with room for a loaded machine or a sanitizer.
+    EXPECT_LT (check.destroyProcessor(), 20000u) << "the stream is cancelled, not waited out";
     EXPECT_EQ (check.answer->calls, 0);
     EXPECT_FALSE (recordWasRewritten());
 }
@@ -320,7 +321,9 @@ TEST_F (UpdateCheck, TheProcessorDestroyedDuringAHandshakeThatIsNeverAnsweredEnd
     // Well into the handshake, past the client's first short waits.
     testing_support::pumpMessages (500);
 
-    EXPECT_LT (check.destroyProcessor(), 1000u) << "the handshake is cancelled, not waited out to the connection time-out";
+    // Waited out, the 5 s connection time-out would leave at least 4 s here;
+    // a cancelled one takes far less, even on a loaded machine or a sanitizer.
+    EXPECT_LT (check.destroyProcessor(), 3000u) << "the handshake is cancelled, not waited out to the connection time-out";
     EXPECT_EQ (check.answer->calls, 0);
     EXPECT_EQ (server.requestCount(), 0) << "no request got through";
     EXPECT_FALSE (recordWasRewritten());

@@ -1,5 +1,6 @@
 #include "tests/editor/support/EditorSnapshot.h"
 
+#include "editor/update/UpdateChecker.h"
 #include "tests/editor/support/WindowManagerAtoms.h"
 #include "tests/support/TestHelpers.h"
 
@@ -9,6 +10,9 @@ namespace testing_support
         : processorInstance ((createWindowManagerAtoms(), std::make_unique<TamsioProcessor>()))
     {
         processorInstance->prepareToPlay (48000.0, 512);
+        // A check recorded just now: the editor starts none of its own, which
+        // would ask the maker's real server and answer a test's own request.
+        UpdateChecker::getLastCheckFile().replaceWithText (juce::String (juce::Time::currentTimeMillis()));
         editorInstance.reset (processorInstance->createEditorIfNeeded());
         editorInstance->addToDesktop (0);
         editorInstance->setVisible (true);

@@ -9,7 +9,7 @@
 namespace testing_support
 {
     // A processor with its editor open in a real top-level window on the
-    // display, as a host shows it.
+    // display, as a host shows it, an update check recorded just before.
     class OpenEditor
     {
     public:
