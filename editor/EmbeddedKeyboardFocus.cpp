@@ -98,23 +98,36 @@ void EmbeddedKeyboardFocus::giveInputFocusToHost() const
     juce::X11Symbols::getInstance()->xFlush (display);
 }
 
+// A host takes its own keys in its top-level window: the child window it
+// lends an editor may pass them to the editor or drop them. The top-level is
+// the one a window manager marks with WM_STATE, else the last below the root.
 void* EmbeddedKeyboardFocus::hostWindowOf (juce::ComponentPeer& peer)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
         return nullptr;
 
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int childCount = 0;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto found = juce::X11Symbols::getInstance()->xQueryTree (windowSystem->getDisplay(),
-                                                                     reinterpret_cast<::Window> (peer.getNativeHandle()),
-                                                                     &root, &parent, &children, &childCount);
-    if (children != nullptr)
-        juce::X11Symbols::getInstance()->xFree (children);
+    const auto wmState = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_STATE");
+    ::Window window = reinterpret_cast<::Window> (peer.getNativeHandle()), topLevel = 0, managed = 0;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int childCount = 0;
+        const auto found = juce::X11Symbols::getInstance()->xQueryTree (display, window, &root, &parent, &children, &childCount);
+        if (children != nullptr)
+            juce::X11Symbols::getInstance()->xFree (children);
+        if (found == 0 || parent == root || parent == 0)
+            break;
 
-    return found != 0 && parent != root ? reinterpret_cast<void*> (parent) : nullptr;
+        window = topLevel = parent;
+        if (managed == 0 && wmState != None
+            && juce::XWindowSystemUtilities::GetXProperty (display, window, wmState, 0, 1, false, AnyPropertyType).numItems > 0)
+            managed = window;
+    }
+    return reinterpret_cast<void*> (managed != 0 ? managed : topLevel);
 }
 
 #endif

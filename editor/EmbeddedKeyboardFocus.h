@@ -19,8 +19,8 @@ public:
     // it without needing it.
     void settle();
 
-    // The window that peer's window was made inside, or nullptr when it lies
-    // on the desktop itself.
+    // The host's window to give the input focus to for an editor whose peer
+    // was made inside a host's window; nullptr when it lies on the desktop.
     static void* hostWindowOf (juce::ComponentPeer& peer);
 
 private:

@@ -565,7 +565,7 @@ namespace
 
         // The host's window that the module's window was attached inside:
         // what the framework's hosting embeds it with.
-        unsigned long hostWindow() const
+        unsigned long embeddingWindow() const
         {
             for (auto* child : shown->editor->getChildren())
                 if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
@@ -573,10 +573,15 @@ namespace
             return 0;
         }
 
-        bool hostHasTheKeyboard() const { return input.inputFocus() == hostWindow(); }
+        // Keys for the host go to its own top-level window, the one that
+        // holds the embedding window.
+        bool hostHasTheKeyboard() const
+        {
+            return input.inputFocus() == reinterpret_cast<unsigned long> (shown->editor->getPeer()->getNativeHandle());
+        }
         bool moduleHasTheKeyboard() const
         {
-            return input.focusIsWithin (hostWindow()) && input.inputFocus() != hostWindow();
+            return input.focusIsWithin (embeddingWindow()) && input.inputFocus() != embeddingWindow();
         }
 
         XTestInput input;
