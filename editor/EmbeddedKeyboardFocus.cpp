@@ -35,7 +35,12 @@ void EmbeddedKeyboardFocus::globalFocusChanged (juce::Component*)
 
 void EmbeddedKeyboardFocus::settle()
 {
-    if (hostWindow != nullptr && ! editorNeedsKeys() && editorWindowHasInputFocus())
+    if (hostWindow == nullptr)
+        return;
+
+    const bool needsKeys = editorNeedsKeys();
+    takeKeysUnderThePointer (needsKeys);
+    if (! needsKeys && editorWindowHasInputFocus())
         giveInputFocusToHost();
 }
 
@@ -61,6 +66,10 @@ bool EmbeddedKeyboardFocus::editorWindowHasInputFocus() const
 void EmbeddedKeyboardFocus::giveInputFocusToHost() const
 {
     SetFocus (static_cast<HWND> (hostWindow));
+}
+
+void EmbeddedKeyboardFocus::takeKeysUnderThePointer (bool) const
+{
 }
 
 void* EmbeddedKeyboardFocus::hostWindowOf (juce::ComponentPeer& peer)
@@ -96,6 +105,30 @@ void EmbeddedKeyboardFocus::giveInputFocusToHost() const
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xSetInputFocus (display, reinterpret_cast<::Window> (hostWindow), RevertToParent, CurrentTime);
     juce::X11Symbols::getInstance()->xFlush (display);
+}
+
+// X gives a key to the window under the pointer when that lies inside the
+// window with the input focus, so the editor's window under the pointer would
+// still catch the host's keys; without asking for them there, X passes them
+// up to the host's window.
+void EmbeddedKeyboardFocus::takeKeysUnderThePointer (bool shouldTake) const
+{
+    auto* peer = editor.getPeer();
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (peer == nullptr || windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+
+    auto* display = windowSystem->getDisplay();
+    const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) == 0)
+        return;
+
+    constexpr long keys = KeyPressMask | KeyReleaseMask;
+    const long mask = shouldTake ? (attributes.your_event_mask | keys) : (attributes.your_event_mask & ~keys);
+    if (mask != attributes.your_event_mask)
+        juce::X11Symbols::getInstance()->xSelectInput (display, window, mask);
 }
 
 // A host takes its own keys in its top-level window: the child window it

@@ -7,7 +7,9 @@
 // it), where keys the editor does not use are lost to the host: Space would
 // no longer play. So the editor's window keeps the input focus only while one
 // of its components has the keyboard focus (a text field being edited, a
-// dialog); otherwise it is given back to the host's window. Main thread only.
+// dialog); otherwise it is given back to the host's window, and on X11 the
+// editor's window stops asking for keys, so that those pressed with the
+// pointer over it go up to the host's window too. Main thread only.
 class EmbeddedKeyboardFocus : private juce::MouseListener,
                               private juce::FocusChangeListener
 {
@@ -29,6 +31,7 @@ private:
 
     bool editorNeedsKeys() const;
     bool editorWindowHasInputFocus() const;
+    void takeKeysUnderThePointer (bool shouldTake) const;
     void giveInputFocusToHost() const;
 
     juce::Component& editor;

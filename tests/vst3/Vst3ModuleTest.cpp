@@ -531,10 +531,13 @@ namespace
             ASSERT_TRUE (runLoopUntil ([&] { return sizeOf (*shown->editor) == Size (1140, 652); }));
             origin = shown->editor->getScreenPosition();
             ASSERT_TRUE (waitForStillPicture()) << "the editor never showed";
+            shown->editor->addKeyListener (&hostKeys);
         }
 
         void TearDown() override
         {
+            if (shown != nullptr && shown->editor != nullptr)
+                shown->editor->removeKeyListener (&hostKeys);
             shown.reset();
             instance.reset();
             presetsFolder().deleteRecursively();
@@ -584,7 +587,19 @@ namespace
             return input.focusIsWithin (embeddingWindow()) && input.inputFocus() != embeddingWindow();
         }
 
+        // The keys that reach the host's window.
+        struct KeysOfTheHost : juce::KeyListener
+        {
+            bool keyPressed (const juce::KeyPress&, juce::Component*) override
+            {
+                ++presses;
+                return true;
+            }
+            int presses = 0;
+        };
+
         XTestInput input;
+        KeysOfTheHost hostKeys;
         std::unique_ptr<juce::AudioPluginInstance> instance;
         std::unique_ptr<ShownEditor> shown;
         juce::Point<int> origin;
@@ -596,8 +611,15 @@ TEST_F (Vst3Keyboard, SpaceAndReturnAfterClicksChangeNothingInTheEditor)
     for (const auto& spot : { previousPreset, nextPreset, fineTune, masterPill, fineTune })
     {
         clickAt (spot);
-        input.moveTo (origin.x + 1200, origin.y + 700);  // no hover tip in the pictures
         EXPECT_TRUE (runLoopUntil ([&] { return hostHasTheKeyboard(); })) << "after a click on " << spot.what;
+        // The pointer is still over the editor, where a window that asks X
+        // for keys would catch them.
+        const auto pressesBefore = hostKeys.presses;
+        input.key ("space");
+        EXPECT_TRUE (runLoopUntil ([&] { return hostKeys.presses > pressesBefore; }))
+            << "Space did not reach the host after a click on " << spot.what;
+
+        input.moveTo (origin.x + 1200, origin.y + 700);  // no hover tip in the pictures
         ASSERT_TRUE (waitForStillPicture());
         const auto before = picture();
 
