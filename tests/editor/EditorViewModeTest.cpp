@@ -1,3 +1,4 @@
+#include "tests/editor/support/ActionTestDoubles.h"
 #include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
@@ -109,8 +110,7 @@ TEST_F (EditorViewMode, OpensInTheSimpleView)
 
 TEST_F (EditorViewMode, TheFineTuneButtonSwitchesToProControlsAndBackToTheSameSet)
 {
-    Access::fineTuneButton (editor()).triggerClick();
-    testing_support::runPendingMessages();
+    testing_support::click (Access::fineTuneButton (editor()));
     ASSERT_TRUE (Access::fineTuneMode (editor()));
     expectVisibility (true);
     EXPECT_EQ (Access::fineTuneButton (editor()).getButtonText(), "SIMPLE VIEW");
@@ -120,8 +120,7 @@ TEST_F (EditorViewMode, TheFineTuneButtonSwitchesToProControlsAndBackToTheSameSe
     EXPECT_EQ (Access::ceilingSlider (editor()).getMouseCursor(), juce::MouseCursor::LeftRightResizeCursor);
     EXPECT_EQ (barTitle (Access::ceilingSlider (editor())), "CEILING");
 
-    Access::fineTuneButton (editor()).triggerClick();
-    testing_support::runPendingMessages();
+    testing_support::click (Access::fineTuneButton (editor()));
     ASSERT_FALSE (Access::fineTuneMode (editor()));
     expectVisibility (false);
     EXPECT_EQ (barTitle (Access::declickSensSlider (editor())), "STRENGTH");
@@ -182,8 +181,7 @@ TEST_F (EditorViewMode, ListenButtonsToggleTheirParameterAndLevelModesDoNotToggl
     auto& listen = Access::declickListenButton (editor());
     EXPECT_EQ (listen.getButtonText(), juce::String::fromUTF8 ("LISTEN \xce\x94"));
     EXPECT_TRUE (static_cast<bool> (listen.getProperties()["warnStyle"]));
-    listen.triggerClick();
-    testing_support::runPendingMessages();
+    testing_support::click (listen);
     EXPECT_TRUE (listen.getToggleState());
     EXPECT_GE (state.getRawParameterValue ("declickListen")->load(), 0.5f);
 

@@ -2,6 +2,7 @@
 #include "editor/controls/UiScale.h"
 #include "editor/panels/UpdateModalOverlay.h"
 #include "editor/update/MakerSites.h"
+#include "tests/editor/support/ActionTestDoubles.h"
 #include "tests/editor/support/DisplayAvailability.h"
 #include "tests/editor/support/EditorSnapshot.h"
 #include "tests/editor/support/EditorTestAccess.h"
@@ -33,11 +34,7 @@ namespace
             panel.setBounds (0, 0, 1140, 652);
         }
 
-        void click (juce::Button& button)
-        {
-            button.triggerClick();
-            runPendingMessages();
-        }
+        void click (juce::Button& button) { testing_support::click (button); }
 
         int closes = 0;
         std::vector<juce::String> opened;
@@ -152,9 +149,8 @@ TEST (UpdatePanel, AnEmptyCloserMakesEveryClosingStepDoNothingMore)
     panel.setBounds (0, 0, 1140, 652);
     panel.setState (UpdateModalState::CheckFailed, "", "");
 
-    panel.mainButton.triggerClick();
-    panel.closeButton.triggerClick();
-    runPendingMessages();
+    testing_support::click (panel.mainButton);
+    testing_support::click (panel.closeButton);
 
     EXPECT_EQ (opened, std::vector<juce::String> { MakerSites::downloadsPage() });
 }

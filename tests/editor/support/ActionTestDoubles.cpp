@@ -48,7 +48,23 @@ namespace testing_support
 
     void click (juce::Button& button)
     {
+        // The click arrives as a message; on Windows a message another thread
+        // is posting at the same moment can hide it from a look at the queue,
+        // so the loop runs until the button reports the click (or is gone).
+        struct ClickSeen : juce::Button::Listener
+        {
+            void buttonClicked (juce::Button*) override { seen = true; }
+            bool seen = false;
+        } clickSeen;
+
+        const juce::Component::SafePointer<juce::Button> alive (&button);
+        const bool enabled = button.isEnabled();
+        button.addListener (&clickSeen);
         button.triggerClick();
+        if (enabled)
+            pumpMessagesUntil ([&] { return clickSeen.seen || alive == nullptr; });
+        if (alive != nullptr)
+            alive->removeListener (&clickSeen);
         runPendingMessages();
     }
 
