@@ -68,6 +68,17 @@ run_keyboard_tests() {
     echo "$rc" > "$log.rc"
 }
 
+# Prints one run's log without wine's own noise; fails when the run failed.
+report_run() {
+    local log="$1" name="$2" detail="$3"
+    echo "== $name $detail, under wine"
+    grep -v -e '^wine: ' -e 'rundll32' "$log" || true
+    if [ "$(cat "$log.rc")" != 0 ]; then
+        echo "FAILED under wine: $name (exit $(cat "$log.rc"))"
+        return 1
+    fi
+}
+
 run_suites() {
     local started=$SECONDS failed=0 suite shard log logs="$build/wine-logs"
     rm -rf "$WINEPREFIX" "$logs"
@@ -88,25 +99,15 @@ run_suites() {
 
     for suite in "${suites[@]}"; do
         for ((shard = 0; shard < shards; ++shard)); do
-            log="$logs/$(basename "$suite" .exe).$shard"
-            echo "== $(basename "$suite"), shard $((shard + 1)) of $shards, under wine"
-            grep -v -e '^wine: ' -e 'rundll32' "$log" || true
-            if [ "$(cat "$log.rc")" != 0 ]; then
-                echo "FAILED under wine: $(basename "$suite") shard $((shard + 1)) (exit $(cat "$log.rc"))"
-                failed=$((failed + 1))
-            fi
+            report_run "$logs/$(basename "$suite" .exe).$shard" \
+                "$(basename "$suite") shard $((shard + 1))" "of $shards" || failed=$((failed + 1))
         done
     done
 
     for suite in "${suites[@]}"; do
         log="$logs/$(basename "$suite" .exe).keyboard"
         run_keyboard_tests "$suite" "$log"
-        echo "== $(basename "$suite"), keyboard tests alone, under wine"
-        grep -v -e '^wine: ' -e 'rundll32' "$log" || true
-        if [ "$(cat "$log.rc")" != 0 ]; then
-            echo "FAILED under wine: $(basename "$suite") keyboard tests (exit $(cat "$log.rc"))"
-            failed=$((failed + 1))
-        fi
+        report_run "$log" "$(basename "$suite") keyboard tests" "alone" || failed=$((failed + 1))
     done
 
     wineserver --kill || true
