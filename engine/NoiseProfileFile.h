@@ -12,8 +12,9 @@ public:
 
     // Reads exactly numValues floats into destination. Only files of
     // profileBytes plus a remainder of at most 3 bytes (which is ignored) can
-    // hold a profile: any other size, or anything but a regular file
-    // (UserFileReader), is refused before anything is read.
+    // hold a profile: a larger file, or anything but a regular file
+    // (UserFileReader), is refused before anything is read; a shorter one is
+    // read and then refused.
     static bool read (const juce::File& file, float* destination);
 
     // Writes numValues floats through a temporary file that replaces the
