@@ -22,10 +22,7 @@ BeforeAfterWaveform::~BeforeAfterWaveform() = default;
 
 void BeforeAfterWaveform::setActive (bool processedShown)
 {
-    if (processedShown == active)
-        return;
-    active = processedShown;
-    repaint();
+    setAndRepaintOnChange (*this, active, processedShown);
 }
 
 int BeforeAfterWaveform::pullFromProcessor()
