@@ -39,7 +39,14 @@ void EmbeddedKeyboardFocus::settle()
         return;
 
     const bool needsKeys = editorNeedsKeys();
-    takeKeysUnderThePointer (needsKeys);
+    // Only a change asks the window system: settle also runs on every tick.
+    auto* peer = editor.getPeer();
+    const auto keysNow = std::make_pair (peer != nullptr ? peer->getNativeHandle() : nullptr, needsKeys);
+    if (keysNow != keysChosen)
+    {
+        takeKeysUnderThePointer (needsKeys);
+        keysChosen = keysNow;
+    }
     if (! needsKeys && editorWindowHasInputFocus())
         giveInputFocusToHost();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 // The keyboard of an editor embedded in a host window. Every click puts the
 // platform's input focus into the editor's window (the framework's peer takes
 // it), where keys the editor does not use are lost to the host: Space would
@@ -36,4 +38,6 @@ private:
 
     juce::Component& editor;
     void* const hostWindow;
+    // The editor's window and whether it last was set to take keys there.
+    std::pair<void*, bool> keysChosen { nullptr, true };
 };
