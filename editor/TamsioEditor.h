@@ -183,7 +183,7 @@ private:
     void keepReadingsOffScreen (const TickReadings& readings, const LitModules& lit);
     void advanceBallistics (const MeterSnapshot& meters);
     // Repaints what the editor draws itself where it changed since the last tick.
-    void repaintChangedBacking();
+    void repaintChangedBacking (const BackingState& backing);
     void updateHeaderAndHoverTip();
     void updateEnabling (const LitModules& lit);
     void updateHero (const TickReadings& readings);

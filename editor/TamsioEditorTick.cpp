@@ -81,11 +81,12 @@ void TamsioEditor::timerCallback()
 
     // Every control and view above repaints itself only where what it shows
     // changed; what the editor draws behind them is compared here.
+    auto backing = backingState();
     if (std::exchange (missedFrames, false))
         repaint (0, 0, getWidth(), getHeight());
     else
-        repaintChangedBacking();
-    tickedBacking = backingState();
+        repaintChangedBacking (backing);
+    tickedBacking = std::move (backing);
 }
 
 void TamsioEditor::keepReadingsOffScreen (const TickReadings& readings, const LitModules& lit)
@@ -96,9 +97,9 @@ void TamsioEditor::keepReadingsOffScreen (const TickReadings& readings, const Li
     missedFrames = true;
 }
 
-void TamsioEditor::repaintChangedBacking()
+void TamsioEditor::repaintChangedBacking (const BackingState& backing)
 {
-    const auto changed = backingState().changedAreas (tickedBacking);
+    const auto changed = backing.changedAreas (tickedBacking);
     if (! changed.has_value())
     {
         repaint (0, 0, getWidth(), getHeight());
